@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarn::platform
+{
+
+//==============================================================================
+/** The per-user registry the meters keep their settings in.
+
+    Paths are full registry value paths such as
+    "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuType": the root key, the key and, after
+    the last backslash, the value name.
+
+    On Windows this is the real registry (juce::WindowsRegistry). Elsewhere it is one human-readable
+    file per user, $XDG_CONFIG_HOME/Tarn-well/registry.xml (~/.config when the variable is unset),
+    written atomically (temporary file and rename) under a lock that serialises the threads of this
+    process and the processes of this user, re-read before every write so that no value another
+    instance wrote is lost. A missing, unreadable or corrupt file reads as absent values.
+*/
+struct SettingsStore
+{
+    /** A text value gives its text, a 32-bit number value its decimal text; a missing key or value,
+        or a value of any other type, gives defaultText. Never fails. */
+    static juce::String getValue (const juce::String& valuePath, const juce::String& defaultText);
+
+    /** Stores a text value (REG_SZ), creating the key when it is missing. Returns false when the
+        value could not be stored; the store is then as it was. */
+    static bool setValue (const juce::String& valuePath, const juce::String& text);
+
+    /** Stores a 32-bit number value (REG_DWORD); used by tests and tools. */
+    static bool setNumberValue (const juce::String& valuePath, juce::uint32 number);
+
+    /** Stores a value of another type (binary data), which readers take as absent; for tests. */
+    static bool setBinaryValue (const juce::String& valuePath, const juce::MemoryBlock& data);
+
+    /** Removes a value; true when it is gone afterwards. */
+    static bool deleteValue (const juce::String& valuePath);
+
+   #if ! JUCE_WINDOWS
+    /** The file that holds the store on this machine. */
+    static juce::File getStoreFile();
+   #endif
+};
+
+} // namespace tarn::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarn
+{
+
+/** The text of a number as the C library's "%.9g" writes it in the C locale: at most nine
+    significant digits, no trailing zeros, a point as the decimal separator ("0.5", "1",
+    "0.100000001"). Independent of the host's locale.
+*/
+juce::String formatG9 (double value);
+
+/** int() of the measurement code: cuts toward zero. Values that no int can hold (NaN, infinities,
+    anything beyond the int range) give INT_MIN, as the x86 conversion instruction does, instead of
+    undefined behaviour.
+*/
+int truncToInt (double value) noexcept;
+
+} // namespace tarn

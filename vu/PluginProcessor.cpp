@@ -1,0 +1,355 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <shared/NumberText.h>
+#include <shared/StateChunk.h>
+
+using namespace tarn;
+
+namespace
+{
+    constexpr const char* chunkTag = "TARNKESTRAsettings";
+
+    double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
+
+    /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
+    float holdModeFor (float value) noexcept
+    {
+        const float d = value * 2.0f;
+        return (float) truncToInt ((double) d + 0.5);
+    }
+}
+
+//==============================================================================
+TarnKestraAudioProcessor::TarnKestraAudioProcessor()
+    : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    overCountL = overCountR = 0;
+
+    ballisticsL = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
+    ballisticsR = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
+    highPassL   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    highPassR   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+
+    if (! vu::globalSettings().settingsLoaded)
+        loadGlobalSettings();
+
+    lrmsParam = 0.0f;
+    holdParam = 0.0f;
+    holdMode = 0.0f;
+
+    const auto rate = getSampleRate();
+    rateForHold = (rate >= 22050.0 && rate <= 192000.0) ? rate : 44100.0;
+
+    needleL = needleR = holdL = holdR = holdCountL = holdCountR = 0;
+    latchL = 0.0;
+    latchR = 0.0;
+}
+
+TarnKestraAudioProcessor::~TarnKestraAudioProcessor()
+{
+    vu::saveGlobalSettings();
+
+    ballisticsL.reset();
+    ballisticsR.reset();
+    highPassL.reset();
+    highPassR.reset();
+}
+
+//==============================================================================
+bool TarnKestraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto ins = layouts.getMainInputChannels();
+    const auto outs = layouts.getMainOutputChannels();
+
+    return (ins == 2 && outs == 2) || (ins == 1 && outs == 2) || (ins == 1 && outs == 1);
+}
+
+void TarnKestraAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const double r = clampRate (sampleRate);
+
+    for (auto* f : { ballisticsL.get(), ballisticsR.get(), highPassL.get(), highPassR.get() })
+        f->setSampleRate (getSampleRate());
+
+    rateForHold = r;
+    holdSamples = (float) (vu::globalSettings().holdMs * 0.001 * r);
+}
+
+void TarnKestraAudioProcessor::releaseResources()
+{
+    for (auto* f : { ballisticsL.get(), ballisticsR.get(), highPassL.get(), highPassR.get() })
+        f->clearHistory();
+
+    rateForHold = clampRate (getSampleRate());
+
+    needleL = needleR = holdL = holdR = holdCountL = holdCountR = 0;
+    overCountL = overCountR = 0;
+}
+
+void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int n = buffer.getNumSamples();
+    const int in = getTotalNumInputChannels();
+    const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    if (in >= 2)
+    {
+        for (int ch = in; ch < out; ++ch)
+            buffer.clear (ch, 0, n);
+    }
+    else if (in == 1)
+    {
+        if (out >= 2 && n > 0)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+        for (int ch = 2; ch < out; ++ch)
+            buffer.clear (ch, 0, n);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* TarnKestraAudioProcessor::createEditor()
+{
+    return new TarnKestraAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+const juce::String TarnKestraAudioProcessor::getParameterName (int index)
+{
+    switch (index)
+    {
+        case 0:  return " LR/MS ";
+        case 1:  return "Hold";
+        default: return " ";
+    }
+}
+
+float TarnKestraAudioProcessor::getParameter (int index)
+{
+    switch (index)
+    {
+        case 0:  return lrmsParam;
+        case 1:  return holdParam;
+        default: return 0.0f;
+    }
+}
+
+const juce::String TarnKestraAudioProcessor::getParameterText (int index)
+{
+    switch (index)
+    {
+        case 0:
+            return lrmsParam >= 0.5f ? " MS " : " LR ";
+
+        case 1:
+        {
+            const float mode = holdMode;
+            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+        }
+
+        default:
+            return " ";
+    }
+}
+
+void TarnKestraAudioProcessor::setParameter (int index, float value)
+{
+    if (index == 0)
+        lrmsParam = value;
+    else if (index == 1)
+        setHoldParameter (value);
+}
+
+void TarnKestraAudioProcessor::setHoldParameter (float value) noexcept
+{
+    holdParam = value;
+    holdMode = holdModeFor (value);
+    latchL = -0.05;
+    latchR = -0.05;
+}
+
+//==============================================================================
+void TarnKestraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+                                             { "LRMS", (double) lrmsParam } });
+}
+
+void TarnKestraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    double hold = holdParam, lrms = lrmsParam;
+
+    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+        return;
+
+    holdParam = (float) hold;
+    lrmsParam = (float) lrms;
+    holdMode = holdModeFor (holdParam);
+}
+
+//==============================================================================
+void TarnKestraAudioProcessor::setGlobalSetting (int index, float value)
+{
+    auto& s = vu::globalSettings();
+
+    switch (index)
+    {
+        case vu::vuTypeIndex:
+            s.typeSetting = value;
+            break;
+
+        case vu::midIndex:
+            s.midSetting = value;
+            break;
+
+        case vu::referenceIndex:
+        {
+            s.referenceSetting = (double) value;
+            const double gain = vu::referenceGainFor (value);
+            s.refGain = gain;
+            s.invRefGain = 1.0 / gain;
+            break;
+        }
+
+        case vu::integrationIndex:
+        {
+            s.integrationSetting = (double) value;
+            const double ms = vu::integrationMsFor (value);
+            s.integrationMs = ms;
+
+            // The audio thread runs these filters: retune them between two blocks, never inside one.
+            const juce::ScopedLock sl (getCallbackLock());
+
+            for (auto* f : { ballisticsL.get(), ballisticsR.get() })
+            {
+                f->frequency = 500.0 / ms;
+                f->computeCoefficients();
+            }
+
+            ballisticsL->clearHistory();
+            ballisticsR->clearHistory();
+            break;
+        }
+
+        case vu::backlitIndex:
+            s.backlitSetting = (double) value;
+            break;
+
+        case vu::holdIndex:
+        {
+            const auto hold = vu::holdTimeFor (value);
+            s.holdSetting = hold.setting;
+            s.holdMs = hold.ms;
+            break;
+        }
+
+        case vu::overIndex:
+            s.overSetting = value;
+            s.overSamples = vu::overSamplesFor (value);
+            break;
+
+        case vu::overRefIndex:
+            s.overRefSetting = value;
+            s.overRefStep = vu::overRefStepFor (value);
+            break;
+
+        default:
+            break;
+    }
+}
+
+juce::String TarnKestraAudioProcessor::getSettingText (int index) const
+{
+    const auto& s = vu::globalSettings();
+
+    switch (index)
+    {
+        case vu::referenceIndex:   return vu::referenceText (s.refGain);
+        case vu::integrationIndex: return vu::integrationText (s.integrationMs);
+        case vu::holdIndex:        return vu::holdText (s.holdMs);
+        default:                   return {};
+    }
+}
+
+void TarnKestraAudioProcessor::loadGlobalSettings()
+{
+    bool expected = false;
+
+    if (! vu::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
+        return;
+
+    struct Load { int index; float outOfRange; };
+
+    constexpr Load order[] = { { vu::integrationIndex, 0.5f }, { vu::referenceIndex, 0.5f },
+                               { vu::vuTypeIndex, 0.0f },      { vu::backlitIndex, 0.5f },
+                               { vu::midIndex, 0.5f },         { vu::holdIndex, 0.5f },
+                               { vu::overIndex, 0.222f },      { vu::overRefIndex, 1.0f } };
+
+    for (auto& item : order)
+    {
+        double v = vu::readSetting (item.index);
+
+        // Anything outside 0..1, NaN included, takes the setting's fallback.
+        if (! (v >= 0.0 && v <= 1.0))
+            v = item.outOfRange;
+
+        setGlobalSetting (item.index, (float) v);
+    }
+}
+
+//==============================================================================
+float TarnKestraAudioProcessor::shownValue (float previous, float current, float fraction) noexcept
+{
+    if (current > previous)
+        return current;
+
+    return (1.0f - fraction) * previous + fraction * current;
+}
+
+float TarnKestraAudioProcessor::showHoldRight (float fraction)
+{
+    holdRShown = shownValue (holdRPrev, holdR, fraction);
+
+    if (holdMode == 1.0f)
+    {
+        if (! (latchR > -0.05 && latchR < 3.0))
+            latchR = -0.05;
+
+        if ((double) holdRShown > latchR)
+            latchR = (double) holdRShown;
+        else
+            holdRShown = (float) latchR;
+    }
+
+    return holdRShown;
+}
+
+void TarnKestraAudioProcessor::resetInfinityHold (float fraction)
+{
+    if (holdMode != 1.0f)
+        return;
+
+    if (latchR != -0.05)
+    {
+        needleRShown = shownValue (needleRPrev, needleR, fraction);
+        latchR = (double) needleRShown;
+    }
+
+    if (latchL != -0.05)
+    {
+        needleLShown = shownValue (needleLPrev, needleL, fraction);
+        latchL = (double) needleLShown;
+    }
+
+    holdCountL = holdCountR = 0;
+    holdR = (float) latchR;
+    holdL = (float) latchL;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarnKestraAudioProcessor();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <shared/MeterFilter.h>
+#include <shared/Relaxed.h>
+#include "VuSettings.h"
+
+//==============================================================================
+/** The stereo VU meter "TARN KESTRA": passes its audio through, measures it with two VU needles
+    (left and right, or mid and side), each with a peak hold and an over counter, and keeps the
+    LR/MS and Hold host parameters.
+*/
+class TarnKestraAudioProcessor  : public juce::AudioProcessor
+{
+public:
+    //==============================================================================
+    TarnKestraAudioProcessor();
+    ~TarnKestraAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override                { return "TARN KESTRA"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override          { return true; }
+    bool isOutputChannelStereoPair (int) const override         { return true; }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    bool silenceInProducesSilenceOut() const override           { return false; }
+    double getTailLengthSeconds() const override                { return 0.0; }
+    bool acceptsMidi() const override                           { return false; }
+    bool producesMidi() const override                          { return false; }
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                             { return true; }
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return 2; }
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
+    int getNumPrograms() override                               { return 0; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override  {}
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Applies a raw meter setting (index 3 .. 10) to the process-wide settings and derives its
+        working values; the integration time also retunes this instance's ballistic filters. */
+    void setGlobalSetting (int index, float value);
+
+    /** Back-panel text of setting 5, 6 or 8. */
+    juce::String getSettingText (int index) const;
+
+    /** Reads the meter settings from the registry, once per process. */
+    void loadGlobalSettings();
+
+    /** Editor helpers, called with the callback lock held. */
+    void resetInfinityHold (float fraction);
+    float showHoldRight (float fraction);
+
+    /** The shown value of a needle or hold: the current value when it rose, else the line through
+        the previous and current values at the given fraction of the last block. */
+    static float shownValue (float previous, float current, float fraction) noexcept;
+
+    //==============================================================================
+    // Meter state. The audio thread writes the needle, hold and over fields while it holds the
+    // callback lock; the editor's timer reads them only while it holds the same lock.
+    double rateForHold = 44100.0;
+    float needleL = 0, needleR = 0;
+    float needleLPrev = 0, needleRPrev = 0;
+    float needleLShown = 0, needleRShown = 0;
+    float holdL = 0, holdR = 0;
+    float holdCountL = 0, holdCountR = 0;
+    float holdLPrev = 0, holdRPrev = 0;
+    float holdLShown = 0, holdRShown = 0;
+    tarn::Relaxed<double> latchL { 0.0 }, latchR { 0.0 };
+    tarn::Relaxed<float> holdParam { 0.0f };
+    tarn::Relaxed<float> holdMode { 0.0f };
+    double overCountL = 0, overCountR = 0;
+    double blockSeconds = 0;
+    double blockTime = 0;
+    std::unique_ptr<tarn::MeterFilter> ballisticsL, ballisticsR;
+    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
+    tarn::Relaxed<float> lrmsParam { 0.0f };
+    float holdSamples = 0;
+
+private:
+    void setHoldParameter (float value) noexcept;
+
+    //==============================================================================
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessor)
+};
