@@ -1,0 +1,225 @@
+// The stereo VU meter as a host sees it: the built library loaded through VSTPluginMain.
+#include <tools/host/VstHost.h>
+#include <platform/settings/SettingsStore.h>
+#include <support/TestSupport.h>
+
+#include <cstring>
+
+using namespace tarn;
+using tarn::host::Plugin;
+
+namespace
+{
+    struct VuLibrary : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            juce::String error;
+            plugin = Plugin::load (juce::File (TARN_VU_LIBRARY), error);
+            ASSERT_NE (plugin, nullptr) << error;
+        }
+
+        test::ScopedStoreFolder store;
+        std::unique_ptr<Plugin> plugin;
+    };
+
+    std::vector<std::vector<float>> noise (int channels, int samples, int seed)
+    {
+        juce::Random r (seed);
+        std::vector<std::vector<float>> s ((size_t) channels, std::vector<float> ((size_t) samples));
+
+        for (auto& ch : s)
+            for (auto& x : ch)
+                x = r.nextFloat() * 2.0f - 1.0f;
+
+        return s;
+    }
+}
+
+TEST (VuLibraryEntry, HostVersionZeroGetsNoPlugin)
+{
+    test::ScopedStoreFolder store;
+    juce::String error;
+    EXPECT_EQ (Plugin::load (juce::File (TARN_VU_LIBRARY), error, 0), nullptr);
+    EXPECT_EQ (error, "VSTPluginMain returned no effect");
+}
+
+TEST_F (VuLibrary, Identity)
+{
+    auto& e = plugin->effect();
+
+    EXPECT_EQ (e.magic, 0x56737450);
+    EXPECT_EQ (e.uniqueID, 0x54576B33);
+    EXPECT_EQ (e.version, 200);
+    EXPECT_EQ (e.flags, 0x231);
+    EXPECT_EQ (e.numInputs, 2);
+    EXPECT_EQ (e.numOutputs, 2);
+    EXPECT_EQ (e.numPrograms, 0);
+    EXPECT_EQ (e.numParams, 2);
+    EXPECT_EQ (e.initialDelay, 0);
+
+    EXPECT_EQ (plugin->getText (effGetEffectName), "TARN KESTRA");
+    EXPECT_EQ (plugin->getText (effGetProductString), "TARN KESTRA");
+    EXPECT_EQ (plugin->getText (effGetVendorString), "tarn-well.com");
+    EXPECT_EQ (plugin->dispatch (effGetVendorVersion), 200);
+    EXPECT_EQ (plugin->dispatch (effGetVstVersion), 2400);
+    EXPECT_EQ (plugin->dispatch (effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ (plugin->dispatch (effGetTailSize), 0);
+}
+
+TEST_F (VuLibrary, CanDoAnswers)
+{
+    struct Case { const char* text; VstIntPtr answer; };
+
+    for (auto c : { Case { "receiveVstEvents", -1 }, Case { "receiveVstMidiEvent", -1 }, Case { "receiveVstMidiEvents", -1 },
+                    Case { "sendVstEvents", -1 }, Case { "sendVstMidiEvent", -1 }, Case { "sendVstMidiEvents", -1 },
+                    Case { "receiveVstTimeInfo", 1 }, Case { "conformsToWindowRules", 1 }, Case { "bypass", 1 },
+                    Case { "openCloseAnyThread", -1 }, Case { "supportsViewDpiScaling", 0 }, Case { "hasCockosExtensions", 0 },
+                    Case { "MPE", 0 }, Case { "offline", 0 }, Case { "", 0 } })
+        EXPECT_EQ (plugin->canDo (c.text), c.answer) << c.text;
+
+    EXPECT_EQ (plugin->dispatch (effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST_F (VuLibrary, ParametersThroughTheEffectRecord)
+{
+    EXPECT_EQ (plugin->getParameterName (0), " LR/MS ");
+    EXPECT_EQ (plugin->getParameterName (1), "Hold");
+    EXPECT_EQ (plugin->getParameterDisplay (0), " LR ");
+    EXPECT_EQ (plugin->getParameterDisplay (1), "Off");
+    EXPECT_EQ (plugin->getParameterLabel (0), "");
+
+    for (int index : { 2, 7, -1 })
+    {
+        EXPECT_EQ (plugin->getParameterName (index), " ");
+        EXPECT_EQ (plugin->getParameterDisplay (index), " ");
+        EXPECT_EQ (plugin->getParameter (index), 0.0f);
+        plugin->setParameter (index, 1.0f);
+    }
+
+    struct Case { int index; float value; const char* text; };
+
+    for (auto c : { Case { 1, 0.25f, "Infinity" }, Case { 1, 0.2499f, "Off" }, Case { 1, 0.75f, "On" },
+                    Case { 1, 1.0f, "On" }, Case { 0, 0.5f, " MS " }, Case { 0, 0.0f, " LR " }, Case { 0, 1.0f, " MS " } })
+    {
+        plugin->setParameter (c.index, c.value);
+        EXPECT_EQ (plugin->getParameter (c.index), c.value);
+        EXPECT_EQ (plugin->getParameterDisplay (c.index), c.text) << c.index << " = " << c.value;
+    }
+}
+
+TEST_F (VuLibrary, SpeakerArrangements)
+{
+    struct Case { int ins, outs; bool accepted; };
+
+    for (auto c : { Case { 2, 2, true }, Case { 1, 2, true }, Case { 1, 1, true }, Case { 2, 1, false } })
+        EXPECT_EQ (plugin->setSpeakerArrangement (c.ins, c.outs), c.accepted) << c.ins << " in, " << c.outs << " out";
+}
+
+TEST_F (VuLibrary, PinsAreNamedAfterTheirChannels)
+{
+    auto pin = [this] (VstInt32 opcode, int index, VstPinProperties& p)
+    {
+        std::memset (&p, 0x55, sizeof (p));
+        return plugin->dispatch (opcode, index, 0, &p);
+    };
+
+    VstPinProperties p;
+
+    for (auto opcode : { effGetInputProperties, effGetOutputProperties })
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_EQ (pin (opcode, i, p), 1);
+            EXPECT_STREQ (p.label, juce::String (i + 1).toRawUTF8());
+            EXPECT_STREQ (p.shortLabel, juce::String (i + 1).toRawUTF8());
+            EXPECT_EQ (p.flags, kVstPinIsActive | kVstPinIsStereo);
+        }
+
+        EXPECT_EQ (pin (opcode, 2, p), 0);
+    }
+
+    ASSERT_TRUE (plugin->setSpeakerArrangement (1, 2));
+    ASSERT_EQ (pin (effGetInputProperties, 0, p), 1);
+    EXPECT_EQ (p.flags, kVstPinUseSpeaker);
+    EXPECT_EQ (p.arrangementType, kSpeakerArrMono);
+    ASSERT_EQ (pin (effGetOutputProperties, 1, p), 1);
+    EXPECT_EQ (p.arrangementType, kSpeakerArrStereo);
+    EXPECT_STREQ (p.label, "2");
+}
+
+TEST_F (VuLibrary, ChunkBytesAndRoundTrip)
+{
+    plugin->setParameter (1, 1.0f);
+    plugin->setParameter (0, 0.5f);
+
+    const auto chunk = plugin->getChunk();
+    const char expectedText[] = "<TARNKESTRAsettings hold=\"1\" LRMS=\"0.5\"/>";
+    const auto n = sizeof (expectedText) - 1;
+
+    ASSERT_EQ (chunk.getSize(), n + 9);
+    EXPECT_EQ (test::hexBytes (chunk.getData(), 8), "56 43 32 21 29 00 00 00 ");
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (chunk.getData()) + 8, expectedText, n + 1), 0);
+
+    const auto programChunk = plugin->getChunk (true);
+    EXPECT_EQ (programChunk, chunk);
+
+    juce::String error;
+    auto second = Plugin::load (juce::File (TARN_VU_LIBRARY), error);
+    ASSERT_NE (second, nullptr);
+    second->setChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (second->getParameter (1), 1.0f);
+    EXPECT_EQ (second->getParameter (0), 0.5f);
+    EXPECT_EQ (second->getParameterDisplay (1), "On");
+
+    // A malformed chunk is ignored.
+    const char junk[] = "not a chunk at all";
+    second->setChunk (junk, (int) sizeof (junk));
+    EXPECT_EQ (second->getParameter (1), 1.0f);
+}
+
+TEST_F (VuLibrary, StereoAudioPassesBitExact)
+{
+    plugin->start (48000.0, 512);
+    const auto input = noise (2, 48000 + 77, 1);
+    std::vector<std::vector<float>> output;
+
+    for (int block : { 512, 333, 1 })
+    {
+        plugin->process (input, output, block);
+        ASSERT_EQ (output.size(), 2u);
+        EXPECT_EQ (output[0], input[0]) << "block " << block;
+        EXPECT_EQ (output[1], input[1]) << "block " << block;
+    }
+
+    // Extreme values pass too.
+    std::vector<std::vector<float>> extreme { { 0.0f, -0.0f, 1.0e30f, -1.0e-40f, std::numeric_limits<float>::max() },
+                                              { 8.0f, -8.0f, 1.0e-30f, 0.5f, std::numeric_limits<float>::lowest() } };
+    plugin->process (extreme, output, 5);
+    EXPECT_EQ (output[0], extreme[0]);
+    EXPECT_EQ (output[1], extreme[1]);
+}
+
+TEST_F (VuLibrary, MonoInputIsCopiedToBothOutputs)
+{
+    ASSERT_TRUE (plugin->setSpeakerArrangement (1, 2));
+    plugin->start (44100.0, 256);
+
+    const auto input = noise (2, 4096, 2);
+    std::vector<std::vector<float>> output;
+    plugin->process (input, output, 256);
+
+    ASSERT_EQ (output.size(), 2u);
+    EXPECT_EQ (output[0], input[0]);
+    EXPECT_EQ (output[1], input[0]);
+}
+
+TEST_F (VuLibrary, ClosingWritesTheSettings)
+{
+    plugin.reset();
+
+    const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\";
+    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuReference", "absent"), "0.5");
+    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuOver", "absent"), "0.222000003");
+    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuOverRef", "absent"), "1");
+}

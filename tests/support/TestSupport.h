@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+namespace tarn::test
+{
+
+/** Points the settings store ($XDG_CONFIG_HOME) at a fresh temporary folder for the lifetime of
+    the object, and removes it afterwards. */
+class ScopedStoreFolder
+{
+public:
+    ScopedStoreFolder();
+    ~ScopedStoreFolder();
+
+    juce::File folder() const                 { return dir; }
+    juce::File storeFile() const              { return dir.getChildFile ("Tarn-well").getChildFile ("registry.xml"); }
+
+private:
+    juce::File dir;
+    juce::String previous;
+    bool hadPrevious = false;
+};
+
+/** Bytes as "56 43 32 21 ..." for readable failures. */
+std::string hexBytes (const void* data, size_t size);
+
+} // namespace tarn::test

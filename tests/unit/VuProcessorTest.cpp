@@ -1,0 +1,321 @@
+#include <vu/PluginProcessor.h>
+#include <support/TestSupport.h>
+
+using namespace tarn;
+
+namespace
+{
+    struct VuProcessor : public ::testing::Test
+    {
+        void SetUp() override            { vu::globalSettings().settingsLoaded = false; }
+        void TearDown() override         { vu::globalSettings().settingsLoaded = false; }
+
+        test::ScopedStoreFolder store;
+        TarnKestraAudioProcessor p;
+    };
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    juce::String text (TarnKestraAudioProcessor& p, int i)   { return p.getParameterText (i); }
+    juce::String name (TarnKestraAudioProcessor& p, int i)   { return p.getParameterName (i); }
+    float value (TarnKestraAudioProcessor& p, int i)         { return p.getParameter (i); }
+    void set (TarnKestraAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    juce::String chunkText (const juce::MemoryBlock& chunk)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9);
+    }
+
+    constexpr juce::int64 textLength = -1000;
+
+    juce::MemoryBlock makeChunk (const juce::String& xml, juce::int64 storedLength = textLength, juce::uint32 magic = 0x21324356)
+    {
+        const auto n = (int) xml.getNumBytesAsUTF8();
+        juce::MemoryBlock block ((size_t) n + 9, true);
+        auto* b = static_cast<juce::uint8*> (block.getData());
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) (storedLength == textLength ? n : storedLength)) };
+        memcpy (b, header, 8);
+        memcpy (b + 8, xml.toRawUTF8(), (size_t) n);
+        return block;
+    }
+}
+
+TEST_F (VuProcessor, StartsWithItsConstructionValues)
+{
+    EXPECT_EQ (p.getName(), "TARN KESTRA");
+    EXPECT_EQ (p.rateForHold, 44100.0);
+    EXPECT_EQ (p.latchL, 0.0);
+    EXPECT_EQ (p.latchR, 0.0);
+    EXPECT_EQ (p.ballisticsL->type, 8);
+    EXPECT_EQ (p.ballisticsL->q, 0.53);
+    EXPECT_EQ (p.highPassL->type, 1);
+    EXPECT_EQ (p.highPassL->frequency, 4.0);
+    EXPECT_EQ (p.highPassR->q, 0.5);
+    EXPECT_EQ (p.getNumPrograms(), 0);
+    EXPECT_TRUE (p.hasEditor());
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    EXPECT_EQ (p.getInputChannelName (0), "1");
+    EXPECT_EQ (p.getOutputChannelName (1), "2");
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST_F (VuProcessor, HoldParameterModesAndTexts)
+{
+    struct Case { float value; float mode; const char* text; };
+
+    for (auto c : { Case { 0.0f, 0, "Off" }, Case { 0.2499f, 0, "Off" }, Case { 0.25f, 1, "Infinity" },
+                    Case { 0.5f, 1, "Infinity" }, Case { 0.75f, 2, "On" }, Case { 1.0f, 2, "On" },
+                    Case { 1.5f, 3, "Off" }, Case { -1.0f, -1, "Off" } })
+    {
+        p.latchL = 0.7;
+        p.latchR = 0.8;
+        set (p, 1, c.value);
+        EXPECT_EQ (p.holdMode, c.mode) << c.value;
+        EXPECT_EQ (text (p, 1), c.text) << c.value;
+        EXPECT_EQ (value (p, 1), c.value);
+        EXPECT_EQ (p.latchL, -0.05);
+        EXPECT_EQ (p.latchR, -0.05);
+    }
+
+    // Setting the same value again still clears the latches.
+    p.latchL = 0.4;
+    set (p, 1, 1.0f);
+    EXPECT_EQ (p.latchL, -0.05);
+}
+
+TEST_F (VuProcessor, LrmsParameterAndUnknownIndexes)
+{
+    EXPECT_EQ (name (p, 0), " LR/MS ");
+    EXPECT_EQ (name (p, 1), "Hold");
+    EXPECT_EQ (text (p, 0), " LR ");
+
+    set (p, 0, 0.5f);
+    EXPECT_EQ (text (p, 0), " MS ");
+    EXPECT_EQ (value (p, 0), 0.5f);
+    set (p, 0, 0.4999f);
+    EXPECT_EQ (text (p, 0), " LR ");
+
+    for (int index : { 2, -1, 1000 })
+    {
+        EXPECT_EQ (name (p, index), " ");
+        EXPECT_EQ (text (p, index), " ");
+        EXPECT_EQ (value (p, index), 0.0f);
+        set (p, index, 0.9f);
+    }
+
+    EXPECT_EQ (value (p, 0), 0.4999f);
+    EXPECT_EQ (value (p, 1), 0.0f);
+}
+
+TEST_F (VuProcessor, PrepareClampsTheHoldRate)
+{
+    struct Case { double rate; double holdRate; };
+
+    for (auto c : { Case { 96000, 96000 }, Case { 16000, 22050 }, Case { 250000, 192000 }, Case { 48000, 48000 } })
+    {
+        p.setRateAndBufferSizeDetails (c.rate, 512);
+        p.prepareToPlay (c.rate, 512);
+        EXPECT_EQ (p.rateForHold, c.holdRate);
+        EXPECT_EQ (p.holdSamples, (float) (vu::globalSettings().holdMs * 0.001 * c.holdRate));
+        EXPECT_EQ (p.highPassL->sampleRate, c.rate);   // the filters take the host's rate unclamped
+        EXPECT_EQ (p.ballisticsR->sampleRate, c.rate);
+    }
+}
+
+TEST_F (VuProcessor, ReleaseResetsTheMeterButKeepsLatchesAndShownValues)
+{
+    p.setRateAndBufferSizeDetails (48000, 512);
+    p.prepareToPlay (48000, 512);
+    p.needleL = p.needleR = p.holdL = p.holdR = 0.9f;
+    p.holdCountL = p.holdCountR = 12;
+    p.overCountL = p.overCountR = 3;
+    p.latchL = 0.6;
+    p.needleLShown = 0.4f;
+    p.highPassL->processSample (1.0);
+
+    p.releaseResources();
+
+    for (float v : { p.needleL, p.needleR, p.holdL, p.holdR, p.holdCountL, p.holdCountR })
+        EXPECT_EQ (v, 0.0f);
+    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (p.overCountR, 0.0);
+    EXPECT_EQ (p.latchL, 0.6);
+    EXPECT_EQ (p.needleLShown, 0.4f);
+    EXPECT_EQ (p.highPassL->x1, 0.0);
+    EXPECT_EQ (p.rateForHold, 48000.0);
+}
+
+TEST_F (VuProcessor, ShownValueRisesAtOnceAndGlidesDown)
+{
+    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.2f, 0.5f, 0.3f), 0.5f);
+    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 0.5f), 0.35f);
+    EXPECT_FLOAT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 2.0f), -0.1f);   // does not stop at the newer value
+}
+
+TEST_F (VuProcessor, ResetInfinityHold)
+{
+    p.holdL = p.holdR = 0.7f;
+    p.holdCountL = p.holdCountR = 5;
+
+    for (float mode : { 0.0f, 1.0f })
+    {
+        set (p, 1, mode);   // Off, then On
+        p.holdL = p.holdR = 0.7f;
+        p.resetInfinityHold (0.5f);
+        EXPECT_EQ (p.holdL, 0.7f);
+        EXPECT_EQ (p.holdCountL, 5.0f);
+    }
+
+    set (p, 1, 0.5f);   // Infinity: both latches cleared
+    p.resetInfinityHold (0.5f);
+    EXPECT_EQ (p.holdL, -0.05f);
+    EXPECT_EQ (p.holdR, -0.05f);
+    EXPECT_EQ (p.holdCountL, 0.0f);
+    EXPECT_EQ (p.holdCountR, 0.0f);
+
+    // With set latches each hold moves to where its needle is shown.
+    p.latchL = 0.3;
+    p.latchR = 0.3;
+    p.needleLPrev = 0.8f; p.needleL = 0.4f;
+    p.needleRPrev = 0.2f; p.needleR = 0.6f;
+    p.resetInfinityHold (0.5f);
+    EXPECT_EQ (p.holdL, 0.6f);
+    EXPECT_EQ (p.holdR, 0.6f);
+    EXPECT_EQ (p.needleLShown, 0.6f);
+    EXPECT_EQ (p.latchR, (double) 0.6f);
+}
+
+TEST_F (VuProcessor, ShowHoldRightLatchesInInfinity)
+{
+    set (p, 1, 0.5f);
+    p.latchR = 3.0;              // counts as cleared
+    p.holdRPrev = 0.4f;
+    p.holdR = 0.4f;
+
+    EXPECT_EQ (p.showHoldRight (0.5f), 0.4f);
+    EXPECT_EQ (p.latchR, (double) 0.4f);
+
+    // A lower hold keeps showing the latch.
+    p.holdR = 0.1f;
+    p.holdRPrev = 0.1f;
+    EXPECT_EQ (p.showHoldRight (0.5f), 0.4f);
+
+    // In On mode the shown hold just follows.
+    set (p, 1, 1.0f);
+    EXPECT_EQ (p.showHoldRight (0.5f), 0.1f);
+}
+
+//==============================================================================
+TEST_F (VuProcessor, ChunkBytes)
+{
+    set (p, 1, 1.0f);
+    set (p, 0, 0.5f);
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+
+    const juce::String expected ("<TARNKESTRAsettings hold=\"1\" LRMS=\"0.5\"/>");
+    ASSERT_EQ (chunk.getSize(), (size_t) expected.length() + 9);
+
+    auto* b = static_cast<const juce::uint8*> (chunk.getData());
+    EXPECT_EQ (test::hexBytes (b, 8), "56 43 32 21 29 00 00 00 ");   // magic, then 41 bytes of text
+    EXPECT_EQ (chunkText (chunk), expected);
+    EXPECT_EQ (b[chunk.getSize() - 1], 0);
+
+    TarnKestraAudioProcessor fresh;
+    fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (fresh.holdParam, 1.0f);
+    EXPECT_EQ (fresh.lrmsParam, 0.5f);
+    EXPECT_EQ (fresh.holdMode, 2.0f);
+}
+
+TEST_F (VuProcessor, ChunkValueTexts)
+{
+    set (p, 1, 0.1f);
+    set (p, 0, 0.0f);
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    EXPECT_EQ (chunkText (chunk), "<TARNKESTRAsettings hold=\"0.100000001\" LRMS=\"0\"/>");
+}
+
+TEST_F (VuProcessor, ChunkLoadDerivesHoldModeAndKeepsLatchesAndSettings)
+{
+    p.latchL = 0.25;
+    const double refBefore = vu::globalSettings().refGain;
+
+    auto chunk = makeChunk ("<TARNKESTRAsettings hold=\"0.5\" LRMS=\"1\"/>");
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (p.holdMode, 1.0f);
+    EXPECT_EQ (p.latchL, 0.25);
+    EXPECT_EQ (vu::globalSettings().refGain, refBefore);
+}
+
+TEST_F (VuProcessor, AcceptedChunks)
+{
+    struct Case { const char* xml; juce::int64 storedLength; float hold; float lrms; };
+
+    const Case cases[] =
+    {
+        { "<tarnkestrasettings hold=\"1\" LRMS=\"1\"/>",                           textLength, 1.0f, 1.0f },   // tag in other case
+        { "<TARNKESTRAsettings HOLD=\"0.75\" lrms=\"0.25\"/>", textLength, 0.75f, 0.25f }, // attribute names in other case
+        { "<TARNKESTRAsettings hold=\"0.5\"/>", textLength, 0.5f, 0.3f },   // no LRMS: unchanged
+        { "<TARNKESTRAsettings hold=\"0.5\" LRMS=\"x\"/>", textLength, 0.5f, 0.0f },   // not a number: 0
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n  <TARNKESTRAsettings hold=\"1\" LRMS=\"0\"/>  ", textLength, 1.0f, 0.0f },
+        { "<TARNKESTRAsettings hold=\"2.5\" LRMS=\"-3\"/>", textLength, 2.5f, -3.0f },  // no range check
+        { "<TARNKESTRAsettings hold=\"1\" LRMS=\"1\"/>",                         5000, 1.0f, 1.0f },   // length beyond the data
+    };
+
+    for (auto& c : cases)
+    {
+        set (p, 1, 0.2f);
+        set (p, 0, 0.3f);
+        auto chunk = makeChunk (c.xml, c.storedLength);
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p.holdParam, c.hold) << c.xml;
+        EXPECT_EQ (p.lrmsParam, c.lrms) << c.xml;
+    }
+}
+
+TEST_F (VuProcessor, MalformedChunksChangeNothing)
+{
+    const juce::String good ("<TARNKESTRAsettings hold=\"1\" LRMS=\"1\"/>");
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+    cases.push_back ({ "eight bytes", juce::MemoryBlock (makeChunk (good).getData(), 8) });
+    cases.push_back ({ "big-endian magic", makeChunk (good, textLength, 0x56433221) });
+    cases.push_back ({ "length 0", makeChunk (good, 0) });
+    cases.push_back ({ "negative length", makeChunk (good, -5) });
+    cases.push_back ({ "cut text", makeChunk (good, 12) });
+    cases.push_back ({ "not XML", makeChunk ("hold=1 LRMS=1") });
+    cases.push_back ({ "PPM tag", makeChunk ("<TARNORVELsettings hold=\"1\" LRMS=\"1\"/>") });
+    cases.push_back ({ "mono tag", makeChunk ("<TARNKESTRAMsettings hold=\"1\"/>") });
+    cases.push_back ({ "empty", juce::MemoryBlock() });
+
+    for (auto& [label, chunk] : cases)
+    {
+        set (p, 1, 0.2f);
+        set (p, 0, 0.3f);
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p.holdParam, 0.2f) << label;
+        EXPECT_EQ (p.lrmsParam, 0.3f) << label;
+        EXPECT_EQ (p.holdMode, 0.0f) << label;
+    }
+
+    p.setStateInformation (nullptr, 100);
+    EXPECT_EQ (p.holdParam, 0.2f);
+}
+
+TEST_F (VuProcessor, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    auto layout = [] (Set in, Set out) { juce::AudioProcessor::BusesLayout l; l.inputBuses.add (in); l.outputBuses.add (out); return l; };
+
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
