@@ -160,53 +160,6 @@ void MeterFilter::computeCoefficients() noexcept
     applyCoefficients (q, coefficientsFor (frequency, q));
 }
 
-double MeterFilter::processSample (double x) noexcept
-{
-    offset = -offset;
-    x0 = x + offset;
-
-    if (type == 0)
-        return x;
-
-    if (type == 2)
-    {
-        y0 = (x0 - x1) * a1 + a0 * y0;
-        x1 = x0;
-        return y0;
-    }
-
-    if (type == 9)
-    {
-        y0 = (y0 - x0) * a0 + x0;
-        return y0;
-    }
-
-    const double y = b0 * x0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x0;
-    y2 = y1;
-    y1 = y + offset;
-    y0 = y;
-    return y;
-}
-
-double MeterFilter::processBiquadSample (double x) noexcept
-{
-    if (type == 0)
-        return x;
-
-    offset = -offset;
-    x0 = x + offset;
-
-    const double y = b0 * x0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x0;
-    y2 = y1;
-    y1 = y + offset;
-    y0 = y;
-    return y;
-}
-
 void MeterFilter::clearHistory() noexcept
 {
     x0 = x1 = x2 = 0.0;

@@ -30,10 +30,10 @@ public:
     void computeCoefficients() noexcept;
 
     /** One sample through the filter, for every type. */
-    double processSample (double x) noexcept;
+    inline double processSample (double x) noexcept;
 
     /** One sample through the second-order section whatever the type (type 0 passes it). */
-    double processBiquadSample (double x) noexcept;
+    inline double processBiquadSample (double x) noexcept;
 
     /** Zeroes the history and recomputes the coefficients; the offset stays. */
     void clearHistory() noexcept;
@@ -63,6 +63,57 @@ public:
     double a0, a1, a2, b0, b1, b2;
     double x0, x1, x2;
     double y0, y1, y2;
+
+private:
+    inline double runSecondOrder() noexcept;
 };
+
+//==============================================================================
+// The per-sample steps are inline: the meters run them for every sample of every block.
+
+inline double MeterFilter::runSecondOrder() noexcept
+{
+    const double y = b0 * x0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x0;
+    y2 = y1;
+    y1 = y + offset;
+    y0 = y;
+    return y;
+}
+
+inline double MeterFilter::processSample (double x) noexcept
+{
+    offset = -offset;
+    x0 = x + offset;
+
+    if (type == 0)
+        return x;
+
+    if (type == 2)
+    {
+        y0 = (x0 - x1) * a1 + a0 * y0;
+        x1 = x0;
+        return y0;
+    }
+
+    if (type == 9)
+    {
+        y0 = (y0 - x0) * a0 + x0;
+        return y0;
+    }
+
+    return runSecondOrder();
+}
+
+inline double MeterFilter::processBiquadSample (double x) noexcept
+{
+    if (type == 0)
+        return x;
+
+    offset = -offset;
+    x0 = x + offset;
+    return runSecondOrder();
+}
 
 } // namespace tarn

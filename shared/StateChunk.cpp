@@ -47,6 +47,10 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     juce::HeapBlock<char> text ((size_t) length + 4, true);
     memcpy (text.get(), bytes + 8, (size_t) length);
 
+    // Text that is not valid UTF-8 is malformed: the framework's decoder would step past its end.
+    if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
+        return nullptr;
+
     return juce::parseXML (juce::String::fromUTF8 (text.get(), length));
 }
 

@@ -3,6 +3,7 @@
 
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
+#include <shared/VuMeasurement.h>
 
 using namespace tarn;
 
@@ -90,10 +91,13 @@ void TarnKestraAudioProcessor::releaseResources()
 
 void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    using namespace VuMeasurement;
+
     const int n = buffer.getNumSamples();
-    const int in = getTotalNumInputChannels();
+    const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
+    // The audio stays as it came; only outputs without an input of their own are filled.
     if (in >= 2)
     {
         for (int ch = in; ch < out; ++ch)
@@ -107,6 +111,79 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         for (int ch = 2; ch < out; ++ch)
             buffer.clear (ch, 0, n);
     }
+
+    needleLPrev = needleL;
+    needleRPrev = needleR;
+    holdLPrev = holdL;
+    holdRPrev = holdR;
+
+    const auto fsF = (float) getSampleRate();
+    blockTime = juce::Time::getMillisecondCounter() * 0.001;
+    blockSeconds = (double) ((float) n / fsF);
+
+    const auto& g = vu::globalSettings();
+    const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
+    const auto block = makeBlock (settings, fsF, rateForHold);
+    holdSamples = block.holdSamples;
+
+    if (in < 1)
+        return;
+
+    const float mid = g.midSetting;
+    const float midGain = (double) mid >= 0.6 ? 0.5f : ((double) mid >= 0.3 ? 0.708f : 1.0f);
+    const bool midSide = lrmsParam > 0.5f;
+
+    tuningsL.update (*ballisticsL, block, settings.integrationMs);
+    tuningsR.update (*ballisticsR, block, settings.integrationMs);
+
+    Needle left, right;
+    left.load (*ballisticsL, needleL, holdL, holdCountL, overCountL);
+    right.load (*ballisticsR, needleR, holdR, holdCountR, overCountR);
+
+    auto hpL = *highPassL;
+    auto hpR = *highPassR;
+    const float* inL = buffer.getReadPointer (0);
+
+    if (in >= 2)
+    {
+        const float* inR = buffer.getReadPointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = (float) hpL.processSample (measurable (inL[i]));
+            const auto r = (float) hpR.processSample (measurable (inR[i]));
+
+            const float a = midSide ? std::abs ((l + r) * midGain) : std::abs (l);
+            const float b = midSide ? std::abs (l - r) : std::abs (r);
+
+            left.step (a, block, tuningsL);
+            right.step (b, block, tuningsR);
+        }
+
+        *highPassR = hpR;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = (float) hpL.processSample (measurable (inL[i]));
+
+            const float a = midSide ? std::abs ((l + l) * midGain) : std::abs (l);
+            const float b = midSide ? std::abs (l - l) : std::abs (l);
+
+            left.step (a, block, tuningsL);
+            right.step (b, block, tuningsR);
+        }
+    }
+
+    *highPassL = hpL;
+    left.store (*ballisticsL, tuningsL);
+    right.store (*ballisticsR, tuningsR);
+
+    needleL = left.needle;       needleR = right.needle;
+    holdL = left.hold;           holdR = right.hold;
+    holdCountL = left.holdCount; holdCountR = right.holdCount;
+    overCountL = left.overCount; overCountR = right.overCount;
 }
 
 //==============================================================================

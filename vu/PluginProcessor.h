@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterFilter.h>
 #include <shared/Relaxed.h>
+#include <shared/VuMeasurement.h>
 #include "VuSettings.h"
 
 //==============================================================================
@@ -107,6 +108,8 @@ public:
 
 private:
     void setHoldParameter (float value) noexcept;
+
+    tarn::VuMeasurement::Tunings tuningsL, tuningsR;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessor)

@@ -60,6 +60,15 @@ TEST (StateChunk, DoubleAttributesAndRoundTrip)
     EXPECT_EQ (lrms, 0.300000012);
 }
 
+TEST (StateChunk, InvalidUtf8IsMalformed)
+{
+    // A lead byte announcing more continuation bytes than follow, inside an attribute value.
+    const unsigned char bytes[] = { 0x56, 0x43, 0x32, 0x21, 0x0c, 0x00, 0x00, 0x00,
+                                    '<', 'a', ' ', 'b', '=', '"', 0xf0, '"', '/', '>', 0xc3, 0x00, 0x00 };
+    std::vector<unsigned char> copy (bytes, bytes + sizeof (bytes));
+    EXPECT_EQ (StateChunk::parse (copy.data(), (int) copy.size()), nullptr);
+}
+
 TEST (StateChunk, MalformedUtf8StaysInsideTheData)
 {
     // A text that ends inside a multi-byte sequence: the decoder must not read past the chunk.

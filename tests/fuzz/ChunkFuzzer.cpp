@@ -1,0 +1,66 @@
+// Feeds arbitrary bytes to the stereo VU meter's state loader, as a host's set-chunk call would.
+// Checks, besides the sanitizers' findings:
+//  - a chunk that is not accepted leaves the parameters exactly as they were;
+//  - whatever was loaded, the chunk written next loads back to the same finite values.
+#include <vu/PluginProcessor.h>
+#include <shared/StateChunk.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    TarnKestraAudioProcessor& processor()
+    {
+        static TarnKestraAudioProcessor* p = []
+        {
+            setenv ("XDG_CONFIG_HOME", "/tmp/tarn-fuzz-store", 1);   // keep the user's settings out of it
+            return new TarnKestraAudioProcessor();
+        }();
+        return *p;
+    }
+
+    bool sameBits (float a, float b)   { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& p = processor();
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    p.setParameter (1, 0.25f);
+    p.setParameter (0, 0.75f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const bool accepted = [&]
+    {
+        auto element = tarn::StateChunk::parse (data, (int) size);
+        return element != nullptr && element->getTagName().equalsIgnoreCase ("TARNKESTRAsettings");
+    }();
+
+    p.setStateInformation (data, (int) size);
+
+    if (! accepted && ! (sameBits (p.holdParam, 0.25f) && sameBits (p.lrmsParam, 0.75f)))
+        abort();
+
+    const float hold = p.holdParam, lrms = p.lrmsParam;
+
+    if (std::isfinite (hold) && std::isfinite (lrms))
+    {
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        p.setParameter (1, 0.5f);
+        p.setParameter (0, 0.5f);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        if (! (sameBits (p.holdParam, hold) && sameBits (p.lrmsParam, lrms)))
+            abort();
+    }
+
+    return 0;
+}

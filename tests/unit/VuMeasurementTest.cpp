@@ -1,0 +1,490 @@
+#include <support/TestSupport.h>
+#include <support/VuReference.h>
+
+#include <limits>
+
+using namespace tarn;
+using tarn::test::VuReference;
+
+namespace
+{
+    using Signal = std::vector<std::vector<float>>;
+
+    /** A long, varied stereo signal: tones, noise, bursts, silence, DC, hot passages. */
+    Signal variedSignal (double rate, double seconds, int seed)
+    {
+        const auto n = (size_t) (rate * seconds);
+        Signal s (2, std::vector<float> (n));
+        juce::Random random (seed);
+        const double pi = juce::MathConstants<double>::pi;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double t = (double) i / rate;
+            const int section = (int) (t * 4.0) % 7;
+            double l = 0, r = 0;
+
+            switch (section)
+            {
+                case 0: l = 0.5 * std::sin (2 * pi * 1000 * t); r = 0.25 * std::sin (2 * pi * 440 * t); break;
+                case 1: l = (random.nextDouble() * 2 - 1) * 0.8; r = (random.nextDouble() * 2 - 1) * 0.1; break;
+                case 2: l = ((i / 480) % 2 == 0 ? 1.2 : 0.0) * std::sin (2 * pi * 3000 * t); r = -l; break;
+                case 3: break;                                                          // silence
+                case 4: l = 0.7; r = -0.3; break;                                       // DC
+                case 5: l = 1.0 * std::sin (2 * pi * 60 * t); r = l; break;            // identical channels, full scale
+                default: l = std::copysign (1.0, std::sin (2 * pi * 200 * t)); r = 0.5 * std::sin (2 * pi * 10000 * t); break;
+            }
+
+            s[0][i] = (float) l;
+            s[1][i] = (float) r;
+        }
+
+        return s;
+    }
+
+    void expectSameFilter (const MeterFilter& a, const MeterFilter& b, const char* name)
+    {
+        const double fa[] = { a.sampleRate, a.frequency, a.q, a.gainDb, a.offset, a.a0, a.a1, a.a2, a.b0, a.b1, a.b2,
+                              a.x0, a.x1, a.x2, a.y0, a.y1, a.y2 };
+        const double fb[] = { b.sampleRate, b.frequency, b.q, b.gainDb, b.offset, b.a0, b.a1, b.a2, b.b0, b.b1, b.b2,
+                              b.x0, b.x1, b.x2, b.y0, b.y1, b.y2 };
+
+        for (size_t i = 0; i < std::size (fa); ++i)
+            ASSERT_EQ (fa[i], fb[i]) << name << " field " << i;
+        ASSERT_EQ (a.type, b.type);
+    }
+
+    void expectIdentical (const TarnKestraAudioProcessor& p, const VuReference& r)
+    {
+        ASSERT_EQ (p.needleL, r.needleL);
+        ASSERT_EQ (p.needleR, r.needleR);
+        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
+        ASSERT_EQ (p.needleRPrev, r.needleRPrev);
+        ASSERT_EQ (p.holdL, r.holdL);
+        ASSERT_EQ (p.holdR, r.holdR);
+        ASSERT_EQ (p.holdLPrev, r.holdLPrev);
+        ASSERT_EQ (p.holdRPrev, r.holdRPrev);
+        ASSERT_EQ (p.holdCountL, r.holdCountL);
+        ASSERT_EQ (p.holdCountR, r.holdCountR);
+        ASSERT_EQ (p.overCountL, r.overCountL);
+        ASSERT_EQ (p.overCountR, r.overCountR);
+        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
+        ASSERT_EQ (p.holdSamples, r.holdSamples);
+        expectSameFilter (*p.ballisticsL, r.ballisticsL, "ballisticsL");
+        expectSameFilter (*p.ballisticsR, r.ballisticsR, "ballisticsR");
+        expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
+        expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+    }
+
+    struct VuMeasurementFixture : public ::testing::Test
+    {
+        void SetUp() override            { vu::globalSettings().settingsLoaded = false; }
+        void TearDown() override         { vu::globalSettings().settingsLoaded = false; }
+
+        test::ScopedStoreFolder store;
+    };
+
+    void prepare (TarnKestraAudioProcessor& p, double rate, int inputs = 2)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
+    }
+
+    /** Runs a block through the processor (as the wrapper does: under the callback lock) and the
+        same block through the reference. Returns the processed buffer. */
+    juce::AudioBuffer<float> runBlock (TarnKestraAudioProcessor& p, VuReference& ref, const Signal& s,
+                                       size_t start, int n, int inputs)
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, s[(size_t) (inputs == 1 ? 0 : ch)][start + (size_t) i]);
+
+        const float* channels[2] = { s[0].data() + start, s[1].data() + start };
+        ref.process (channels, inputs, n, p.getSampleRate(), p.lrmsParam);
+
+        juce::MidiBuffer midi;
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    void setParam (TarnKestraAudioProcessor& p, int i, float v) { p.setParameter (i, v); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+//==============================================================================
+TEST_F (VuMeasurementFixture, ProductionLoopIsBitIdenticalToTheLiteralSteps)
+{
+    struct Combo { float type; float lrms; float overRef; float mid; double rate; };
+
+    std::vector<Combo> combos;
+    for (float type : { 0.0f, 1.0f })
+        for (float lrms : { 0.0f, 1.0f })
+            for (float overRef : { 0.0f, 0.34f, 0.67f, 1.0f })
+                combos.push_back ({ type, lrms, overRef, lrms > 0 ? (overRef < 0.5f ? 1.0f : 0.4f) : 0.0f,
+                                    overRef < 0.5f ? 48000.0 : 44100.0 });
+    combos.push_back ({ 0.5f, 1.0f, 1.0f, 0.1f, 96000.0 });
+
+    int comboIndex = 0;
+
+    for (auto& c : combos)
+    {
+        SCOPED_TRACE ("combo " + std::to_string (comboIndex));
+        TarnKestraAudioProcessor p;
+        p.setGlobalSetting (3, c.type);
+        p.setGlobalSetting (10, c.overRef);
+        p.setGlobalSetting (4, c.mid);
+        p.setGlobalSetting (5, 0.25f + 0.1f * (float) (comboIndex % 5));
+        setParam (p, 0, c.lrms);
+        prepare (p, c.rate);
+
+        VuReference ref (p);
+        const auto signal = variedSignal (c.rate, 2.0, comboIndex + 1);
+        juce::Random blockSizes (comboIndex);
+        size_t start = 0;
+
+        while (start < signal[0].size())
+        {
+            const int n = (int) std::min<size_t> ((size_t) blockSizes.nextInt (700), signal[0].size() - start);
+            runBlock (p, ref, signal, start, n, 2);
+            expectIdentical (p, ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+
+        ++comboIndex;
+    }
+}
+
+TEST_F (VuMeasurementFixture, StaysIdenticalWhenSettingsChangeBetweenBlocks)
+{
+    for (int inputs : { 2, 1 })
+    {
+        SCOPED_TRACE (inputs == 2 ? "stereo" : "mono");
+        TarnKestraAudioProcessor p;
+        prepare (p, 48000.0, inputs);
+        VuReference ref (p);
+
+        const auto signal = variedSignal (48000.0, 4.0, 99 + inputs);
+        juce::Random random (7 + inputs);
+        size_t start = 0;
+
+        while (start < signal[0].size())
+        {
+            const int index = 3 + random.nextInt (9);   // 3 .. 10, and 11: a parameter
+            const float value = random.nextFloat();
+
+            if (index == 11)
+            {
+                setParam (p, 0, value);
+            }
+            else
+            {
+                p.setGlobalSetting (index, value);
+
+                if (index == 6)
+                    ref.retune (vu::globalSettings().integrationMs);
+            }
+
+            const int n = (int) std::min<size_t> ((size_t) random.nextInt (1500), signal[0].size() - start);
+            runBlock (p, ref, signal, start, n, inputs);
+            expectIdentical (p, ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (VuMeasurementFixture, AudioPassesAndMonoIsCopied)
+{
+    TarnKestraAudioProcessor p;
+    prepare (p, 48000.0, 1);
+    VuReference ref (p);
+    const auto signal = variedSignal (48000.0, 0.2, 3);
+
+    const auto out = runBlock (p, ref, signal, 0, 4000, 1);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        ASSERT_EQ (out.getSample (0, i), signal[0][(size_t) i]);
+        ASSERT_EQ (out.getSample (1, i), signal[0][(size_t) i]);
+    }
+
+    // In LR display both needles show the one channel.
+    EXPECT_EQ (p.needleL, p.needleR);
+    EXPECT_GT (p.needleL, 0.0f);
+}
+
+TEST_F (VuMeasurementFixture, MonoInMidSideFeedsOnlyTheLeftNeedle)
+{
+    TarnKestraAudioProcessor p;
+    setParam (p, 0, 1.0f);
+    prepare (p, 48000.0, 1);
+    VuReference ref (p);
+    const auto signal = variedSignal (48000.0, 0.5, 5);
+
+    runBlock (p, ref, signal, 0, 24000, 1);
+    EXPECT_GT (p.needleL, 0.1f);
+    EXPECT_LT (std::abs (p.needleR), 1.0e-4f);
+    EXPECT_EQ (p.overCountR, 0.0);
+}
+
+TEST_F (VuMeasurementFixture, IdenticalChannelsInMidSideMatchLeftRight)
+{
+    TarnKestraAudioProcessor lr, ms;
+    lr.setGlobalSetting (4, 1.0f);   // mid gain 0.5: twice the channel, halved
+    setParam (ms, 0, 1.0f);
+    prepare (lr, 44100.0);
+    prepare (ms, 44100.0);
+    VuReference r1 (lr), r2 (ms);
+
+    auto signal = variedSignal (44100.0, 1.0, 11);
+    signal[1] = signal[0];
+
+    for (size_t start = 0; start < 44100; start += 441)
+    {
+        runBlock (lr, r1, signal, start, 441, 2);
+        runBlock (ms, r2, signal, start, 441, 2);
+        ASSERT_EQ (lr.needleL, ms.needleL);
+        ASSERT_EQ (lr.holdL, ms.holdL);
+    }
+
+    EXPECT_GT (lr.needleR, 0.01f);
+    EXPECT_LT (std::abs (ms.needleR), 1.0e-4f);   // only the filter's offsets remain
+}
+
+TEST_F (VuMeasurementFixture, EmptyBlocksAndBlocksWithoutInputs)
+{
+    TarnKestraAudioProcessor p;
+    prepare (p, 48000.0);
+    VuReference ref (p);
+    const auto signal = variedSignal (48000.0, 0.1, 4);
+    runBlock (p, ref, signal, 0, 2000, 2);
+
+    const auto needleBefore = p.needleL;
+    const auto filterBefore = *p.ballisticsL;
+    runBlock (p, ref, signal, 2000, 0, 2);
+
+    EXPECT_EQ (p.needleLPrev, needleBefore);
+    EXPECT_EQ (p.needleL, needleBefore);
+    EXPECT_EQ (p.blockSeconds, 0.0);
+    EXPECT_EQ (p.ballisticsL->offset, filterBefore.offset);
+    EXPECT_EQ (p.ballisticsL->y1, filterBefore.y1);
+}
+
+TEST_F (VuMeasurementFixture, FreshSettingsHoldLengthAndFall)
+{
+    TarnKestraAudioProcessor p;
+    prepare (p, 48000.0);
+    VuReference ref (p);
+
+    // A loud tone raises needle and hold; then silence.
+    const double rate = 48000.0;
+    Signal s (2, std::vector<float> (48000 * 3, 0.0f));
+    for (size_t i = 0; i < 24000; ++i)
+        s[0][i] = s[1][i] = (float) std::sin (2 * juce::MathConstants<double>::pi * 1000.0 * (double) i / rate);
+
+    size_t lastRaise = 0;
+    float held = 0;
+    std::vector<float> holdTrace;
+
+    for (size_t i = 0; i < s[0].size(); ++i)
+    {
+        runBlock (p, ref, s, i, 1, 2);
+        if (p.holdCountL == 1.0f) { lastRaise = i; held = p.holdL; }
+        holdTrace.push_back (p.holdL);
+    }
+
+    EXPECT_EQ (p.holdSamples, 48000.0f);
+
+    // The hold stands for holdSamples samples after its last raise ...
+    EXPECT_EQ (holdTrace[lastRaise + 47999], held);
+    EXPECT_LT (holdTrace[lastRaise + 48001], held);
+
+    // ... then falls to a sixteenth within one integration time (350.1 ms: about 16805 samples).
+    const float after = holdTrace[lastRaise + 48000 + 16805];
+    EXPECT_NEAR (after / held, 0.0625, 0.0001);
+}
+
+TEST_F (VuMeasurementFixture, TypeSelection)
+{
+    struct Case { float type; double riseQ, fallQ; };
+
+    for (auto c : { Case { 0.49f, 0.57, 0.68 }, Case { 0.5f, 0.5, 0.8972 } })
+    {
+        vu::globalSettings().settingsLoaded = false;
+        TarnKestraAudioProcessor p;
+        p.setGlobalSetting (3, c.type);
+        prepare (p, 48000.0);
+        VuReference ref (p);
+        Signal tone (2, std::vector<float> (9600, 0.0f));
+        for (size_t i = 0; i < 480; ++i)
+            tone[0][i] = tone[1][i] = 0.5f * (float) std::sin (0.13 * (double) i);
+
+        runBlock (p, ref, tone, 0, 1, 2);
+        EXPECT_EQ (p.ballisticsL->q, c.riseQ) << c.type;      // the first sound rises above the needle
+        runBlock (p, ref, tone, 1, 9599, 2);
+        EXPECT_EQ (p.ballisticsL->q, c.fallQ) << c.type;      // long silence after it falls
+    }
+}
+
+//==============================================================================
+// One needle's step on its own, with the filter bypassed where only counting matters.
+namespace
+{
+    struct StepRig
+    {
+        StepRig (double invRefGain, double overRefStep, double overSamples = 3)
+        {
+            VuMeasurement::Settings s { 1.0f, invRefGain, 350.1, 1000.0, overSamples, overRefStep };
+            block = VuMeasurement::makeBlock (s, 48000.0f, 48000.0);
+            tunings.update (filter, block, 350.1);
+            needle.load (filter, 0, 0, 0, 0);
+        }
+
+        MeterFilter filter { 48000.0, 8, 1.4, 0.53, 0.0 };
+        VuMeasurement::Block block;
+        VuMeasurement::Tunings tunings;
+        VuMeasurement::Needle needle;
+    };
+}
+
+TEST (VuNeedleStep, OverCountAtFullScale)
+{
+    StepRig rig (1.0, 1.0);
+
+    for (int i = 0; i < 3; ++i)
+        rig.needle.step (1.0f, rig.block, rig.tunings);
+
+    EXPECT_EQ (rig.needle.overCount, 3.0);
+    rig.needle.step (0.1f, rig.block, rig.tunings);
+    EXPECT_EQ (rig.needle.overCount, 3.0);        // reached: kept until the editor takes it
+    rig.needle.step (1.0f, rig.block, rig.tunings);
+    EXPECT_EQ (rig.needle.overCount, 4.0);
+
+    StepRig two (1.0, 1.0);
+    two.needle.step (1.0f, two.block, two.tunings);
+    two.needle.step (1.0f, two.block, two.tunings);
+    two.needle.step (0.5f, two.block, two.tunings);
+    EXPECT_EQ (two.needle.overCount, 0.0);
+}
+
+TEST (VuNeedleStep, LevelIsNarrowedBeforeTheThreshold)
+{
+    const double invRefGain = 3.9810717874921617;   // raw reference 0.5
+    StepRig rig (invRefGain, 1.0, 1);
+
+    rig.needle.step (1.0f, rig.block, rig.tunings);
+    EXPECT_EQ (rig.needle.overCount, 0.0);          // 3.981071710586548 < 3.9810717874921617
+
+    rig.needle.step (std::nextafter (1.0f, 2.0f), rig.block, rig.tunings);
+    EXPECT_EQ (rig.needle.overCount, 1.0);
+}
+
+TEST (VuNeedleStep, ThresholdsByOverReference)
+{
+    const double inv = 3.9810717874921617;
+
+    struct Case { double step; float a; bool over; };
+
+    for (auto c : { Case { 0.0, 0.63096f, true }, Case { 0.0, 0.63f, false },
+                    Case { 1.0 / 3.0, 0.7072f, true }, Case { 1.0 / 3.0, 0.7069f, false },
+                    Case { 2.0 / 3.0, 0.8913f, true }, Case { 2.0 / 3.0, 0.8911f, false },
+                    Case { 1.0, 1.0001f, true }, Case { 1.0, 0.9999f, false } })
+    {
+        StepRig rig (inv, c.step, 1);
+        rig.needle.step (c.a, rig.block, rig.tunings);
+        EXPECT_EQ (rig.needle.overCount, c.over ? 1.0 : 0.0) << c.step << " " << c.a;
+    }
+}
+
+TEST (VuNeedleStep, EqualLevelCountsAsFalling)
+{
+    StepRig rig (1.0, 1.0);
+    const float a = 0.25f;
+    rig.needle.needle = (float) ((double) a * 1.4142136 * 1.096 * 1.0 * 0.8 * 1.033);
+
+    if ((double) rig.needle.needle == (double) a * 1.4142136 * 1.096 * 1.0 * 0.8 * 1.033)
+    {
+        rig.needle.step (a, rig.block, rig.tunings);
+        EXPECT_FALSE (rig.needle.rising);
+    }
+
+    rig.needle.needle = 0.0f;
+    rig.needle.step (a, rig.block, rig.tunings);
+    EXPECT_TRUE (rig.needle.rising);
+}
+
+//==============================================================================
+TEST_F (VuMeasurementFixture, NonFiniteInputLeavesNoTraceOnceAudioReturns)
+{
+    TarnKestraAudioProcessor hit, clean;
+    prepare (hit, 48000.0);
+    prepare (clean, 48000.0);
+    VuReference r1 (hit), r2 (clean);
+
+    auto signal = variedSignal (48000.0, 1.0, 21);
+    auto spoiled = signal;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (size_t i = 10000; i < 10300; ++i)
+    {
+        spoiled[0][i] = bad[i % 3];
+        spoiled[1][i] = bad[(i + 1) % 3];
+        signal[0][i] = signal[1][i] = 0.0f;   // what the meter takes them for
+    }
+
+    for (size_t start = 0; start < 48000; start += 480)
+    {
+        const auto out = runBlock (hit, r1, spoiled, start, 480, 2);
+        runBlock (clean, r2, signal, start, 480, 2);
+
+        for (int i = 0; i < 480; ++i)   // the audio itself still passes untouched
+            ASSERT_EQ (std::memcmp (out.getReadPointer (0) + i, &spoiled[0][start + (size_t) i], sizeof (float)), 0);
+
+        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdR));
+        ASSERT_EQ (hit.needleL, clean.needleL);
+        ASSERT_EQ (hit.needleR, clean.needleR);
+        ASSERT_EQ (hit.holdL, clean.holdL);
+    }
+}
+
+TEST_F (VuMeasurementFixture, HugeSamplesDriveTheNeedlesHighAndStayFinite)
+{
+    TarnKestraAudioProcessor p;
+    p.setGlobalSetting (8, 0.0f);    // short hold, so that it falls within the test
+    prepare (p, 48000.0);
+    VuReference ref (p);
+
+    Signal s (2, std::vector<float> (48000, 0.0f));
+    for (size_t i = 0; i < 2000; ++i)
+    {
+        s[0][i] = (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::max();
+        s[1][i] = 1.0e20f;
+    }
+
+    float highestHold = 0;
+
+    for (size_t start = 0; start < 48000; start += 500)
+    {
+        runBlock (p, ref, s, start, 500, 2);
+        highestHold = std::max (highestHold, p.holdL);
+        ASSERT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL)) << start;
+        ASSERT_TRUE (std::isfinite (p.needleR) && std::isfinite (p.holdR)) << start;
+
+        if (start == 1500)
+            EXPECT_GT (p.needleL, 1.0e20f);
+    }
+
+    EXPECT_LT (p.holdL, highestHold * 0.01f);   // released and falling
+    EXPECT_GT (p.overCountL, 0.0);
+}
