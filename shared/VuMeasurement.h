@@ -139,10 +139,15 @@ namespace VuMeasurement
             // Ballistics: the scaled level, multiplied left to right in double precision.
             const double level = (double) a * 1.4142136 * b.calibration * b.invRefGain * 0.8 * 1.033;
             rising = level > (double) needle;
-            const auto& c = rising ? t.rise : t.fall;
 
+            // Both tunings are run and one result is kept: the choice then waits only for the
+            // comparison, not the whole filter step, and the arithmetic of each is unchanged.
             x0 = level + ballisticsOffset;
-            const double y = c.b0 * x0 + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            const auto& r = t.rise;
+            const auto& f = t.fall;
+            const double yRise = r.b0 * x0 + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
+            const double yFall = f.b0 * x0 + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
+            const double y = rising ? yRise : yFall;
             x2 = x1;
             x1 = x0;
             y2 = y1;

@@ -102,7 +102,10 @@ namespace
 
         const auto file = SettingsStore::getStoreFile();
 
-        if (! file.getParentDirectory().createDirectory())
+        // Another process may create the folder at the same moment: what counts is that it exists.
+        const auto folder = file.getParentDirectory();
+
+        if (! folder.createDirectory() && ! folder.isDirectory())
             return false;
 
         // One lock per user: the store is the user's own.

@@ -99,17 +99,23 @@ TEST_F (Store, ConcurrentThreadsLoseNothing)
             EXPECT_EQ (SettingsStore::getValue (key + "t" + juce::String (t) + "_" + juce::String (i), "lost"), juce::String (i));
 }
 
-TEST_F (Store, TwoProcessesWritingAtOnceLoseNothing)
+TEST_F (Store, ProcessesWritingAtOnceLoseNothing)
 {
-    juce::ChildProcess a, b;
-    ASSERT_TRUE (a.start (juce::StringArray { TARN_STORE_WRITER, "a", "40" }));
-    ASSERT_TRUE (b.start (juce::StringArray { TARN_STORE_WRITER, "b", "40" }));
-    ASSERT_TRUE (a.waitForProcessToFinish (60000));
-    ASSERT_TRUE (b.waitForProcessToFinish (60000));
-    EXPECT_EQ (a.getExitCode(), 0u);
-    EXPECT_EQ (b.getExitCode(), 0u);
+    // Four host processes that write a fresh store at the same moment (they also race to create
+    // its folder).
+    const char* prefixes[] = { "a", "b", "c", "d" };
+    juce::OwnedArray<juce::ChildProcess> writers;
 
-    for (auto prefix : { "a", "b" })
-        for (int i = 0; i < 40; ++i)
+    for (auto prefix : prefixes)
+        ASSERT_TRUE (writers.add (new juce::ChildProcess())->start (juce::StringArray { TARN_STORE_WRITER, prefix, "30" }));
+
+    for (auto* w : writers)
+    {
+        ASSERT_TRUE (w->waitForProcessToFinish (60000));
+        EXPECT_EQ (w->getExitCode(), 0u);
+    }
+
+    for (auto prefix : prefixes)
+        for (int i = 0; i < 30; ++i)
             EXPECT_EQ (SettingsStore::getValue (key + prefix + juce::String (i), "lost"), juce::String (i)) << prefix << i;
 }

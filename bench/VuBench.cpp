@@ -1,0 +1,145 @@
+// Block processing speed, in seconds of audio per second of CPU ("x_realtime"), for blocks of 512
+// samples at 48 kHz:
+//   production  the meters' processBlock
+//   literal     the same measurement with the ballistic filter retuned three times per sample
+//   biquads     two plain biquads per channel per sample (the 4 Hz high-pass and a fixed low-pass)
+//   floor       copying the block, as the host wrapper does before the meter sees it
+#include <support/VuReference.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+using namespace tarn;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    juce::AudioBuffer<float> programme (int channels)
+    {
+        juce::AudioBuffer<float> b (channels, blockSize);
+        juce::Random r (7);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                b.setSample (ch, i, 0.5f * std::sin (0.0654f * (float) i) + 0.2f * (r.nextFloat() - 0.5f));
+
+        return b;
+    }
+
+    void report (benchmark::State& state)
+    {
+        const double audioSeconds = (double) state.iterations() * blockSize / rate;
+        state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    }
+
+    struct Meter
+    {
+        explicit Meter (int inputs)
+        {
+            if (! storeReady)
+            {
+                setenv ("XDG_CONFIG_HOME", "/tmp/tarn-bench-store", 1);
+                storeReady = true;
+            }
+
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            processor.setBusesLayout (layout);
+            processor.setRateAndBufferSizeDetails (rate, blockSize);
+            processor.prepareToPlay (rate, blockSize);
+        }
+
+        static inline bool storeReady = false;
+        TarnKestraAudioProcessor processor;
+    };
+
+    void production (benchmark::State& state, int inputs)
+    {
+        Meter meter (inputs);
+        auto buffer = programme (2);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            meter.processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (meter.processor.needleL);
+        }
+
+        report (state);
+    }
+
+    void literal (benchmark::State& state, int inputs)
+    {
+        Meter meter (inputs);
+        test::VuReference reference (meter.processor);
+        auto buffer = programme (2);
+        const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+
+        for (auto _ : state)
+        {
+            reference.process (channels, inputs, blockSize, rate, 0.0f);
+            benchmark::DoNotOptimize (reference.needleL);
+        }
+
+        report (state);
+    }
+
+    void plainBiquads (benchmark::State& state, int channels)
+    {
+        std::vector<MeterFilter> highPass (2, MeterFilter (rate, 1, 4.0, 0.5, 0.0));
+        std::vector<MeterFilter> lowPass (2, MeterFilter (rate, 8, 1.43, 0.8972, 0.0));
+        auto buffer = programme (2);
+        float out = 0;
+
+        for (auto _ : state)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const float* in = buffer.getReadPointer (ch);
+                auto hp = highPass[(size_t) ch];
+                auto lp = lowPass[(size_t) ch];
+
+                for (int i = 0; i < blockSize; ++i)
+                    out = (float) lp.processBiquadSample (std::abs ((float) hp.processSample (in[i])));
+
+                highPass[(size_t) ch] = hp;
+                lowPass[(size_t) ch] = lp;
+            }
+
+            benchmark::DoNotOptimize (out);
+        }
+
+        report (state);
+    }
+
+    void floorCopy (benchmark::State& state, int channels)
+    {
+        auto input = programme (2);
+        juce::AudioBuffer<float> output (2, blockSize);
+
+        for (auto _ : state)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                std::memcpy (output.getWritePointer (ch), input.getReadPointer (ch), sizeof (float) * blockSize);
+
+            benchmark::DoNotOptimize (output.getWritePointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        report (state);
+    }
+}
+
+BENCHMARK_CAPTURE (production,   vu_stereo, 2);
+BENCHMARK_CAPTURE (literal,      vu_stereo, 2);
+BENCHMARK_CAPTURE (plainBiquads, stereo,    2);
+BENCHMARK_CAPTURE (floorCopy,    stereo,    2);
+BENCHMARK_CAPTURE (production,   vu_mono_input, 1);
+BENCHMARK_CAPTURE (literal,      vu_mono_input, 1);
+BENCHMARK_CAPTURE (plainBiquads, mono,      1);
+BENCHMARK_CAPTURE (floorCopy,    mono,      1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs the block-processing benchmarks (Release, one core).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TARN_BUILD_DIR:-$root/build}"
+
+TARN_BUILD_DIR="$build" "$root/scripts/setup.sh" -DTARN_BUILD_BENCH=ON
+cmake --build "$build" --target meter_bench -j"$(nproc)"
+taskset -c 0 "$build/bench/meter_bench" --benchmark_min_time=1 "$@"
