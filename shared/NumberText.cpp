@@ -28,4 +28,23 @@ int truncToInt (double value) noexcept
     return static_cast<int> (value);
 }
 
+juce::String fixedDecimals (double x, int decimals)
+{
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10.0;
+
+    const auto digits = (juce::int64) (std::abs (x) * scale + 0.5);
+    const auto whole = digits / (juce::int64) scale;
+    const auto fraction = digits % (juce::int64) scale;
+
+    juce::String text (x < 0 ? "-" : "");
+    text << juce::String (whole);
+
+    if (decimals > 0)
+        text << "." << juce::String (fraction).paddedLeft ('0', decimals);
+
+    return text;
+}
+
 } // namespace tarn

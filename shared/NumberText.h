@@ -17,4 +17,9 @@ juce::String formatG9 (double value);
 */
 int truncToInt (double value) noexcept;
 
+/** A number with a fixed count of decimals, as the meters' texts show it: the magnitude times
+    10^decimals taken to the nearest integer (halves up), a "-" in front of any negative value
+    (so a value just below zero reads "-0.0"). */
+juce::String fixedDecimals (double x, int decimals);
+
 } // namespace tarn

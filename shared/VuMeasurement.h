@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterCommon.h"
 #include "MeterFilter.h"
 
 #include <cmath>
@@ -46,13 +47,8 @@ namespace VuMeasurement
         double riseA, fallA;      // the type A corners of this block
     };
 
-    inline double overThresholdFor (double overRefStep, double invRefGain) noexcept
-    {
-        if (overRefStep < 0.25)  return 2.51188643150958;
-        if (overRefStep < 0.5)   return invRefGain * 0.7071;
-        if (overRefStep < 0.75)  return invRefGain * 0.8912509381337456;
-        return invRefGain;
-    }
+    /** The analogue over level: 8 dB above the reference. */
+    constexpr double analogueOverThreshold = 2.51188643150958;
 
     /** fsF is the processor's sample rate in single precision; holdRate the clamped hold rate. */
     inline Block makeBlock (const Settings& s, float fsF, double holdRate) noexcept
@@ -61,7 +57,7 @@ namespace VuMeasurement
         b.typeA = s.typeSetting < 0.5f;
         b.calibration = b.typeA ? typeAFactor : typeBFactor;
         b.invRefGain = s.invRefGain;
-        b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain);
+        b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain, analogueOverThreshold);
         b.overSamples = s.overSamples;
         b.holdSamples = (float) (s.holdMs * 0.001 * holdRate);
         b.holdFall = 1.0 - std::pow (0.0625, 1.0 / ((double) fsF * s.integrationMs * 0.001));
@@ -158,11 +154,7 @@ namespace VuMeasurement
 
             // Over counting: the level against the reference, narrowed before the comparison.
             const float relative = (float) ((double) a * b.invRefGain);
-
-            if ((double) relative >= b.overThreshold)
-                overCount = overCount + 1.0;
-            else if (b.overSamples > overCount)
-                overCount = 0.0;
+            countOver ((double) relative, b.overThreshold, b.overSamples, overCount);
 
             // Peak hold: raised by the needle, released after holdSamples, then falling.
             if (needle >= hold)
@@ -178,15 +170,6 @@ namespace VuMeasurement
         }
     };
 
-    /** The measured input: non-finite samples count as silence and absurdly large ones are
-        limited, so that nothing a host feeds in can leave a filter or a needle at NaN. */
-    inline double measurable (float sample) noexcept
-    {
-        if (! std::isfinite (sample))
-            return 0.0;
-
-        return (double) (sample > 1.0e30f ? 1.0e30f : (sample < -1.0e30f ? -1.0e30f : sample));
-    }
 }
 
 } // namespace tarn

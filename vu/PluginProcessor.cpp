@@ -3,6 +3,7 @@
 
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
+#include <shared/MeterCommon.h>
 #include <shared/VuMeasurement.h>
 
 using namespace tarn;
@@ -97,20 +98,7 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
-    // The audio stays as it came; only outputs without an input of their own are filled.
-    if (in >= 2)
-    {
-        for (int ch = in; ch < out; ++ch)
-            buffer.clear (ch, 0, n);
-    }
-    else if (in == 1)
-    {
-        if (out >= 2 && n > 0)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-
-        for (int ch = 2; ch < out; ++ch)
-            buffer.clear (ch, 0, n);
-    }
+    routeChannels (buffer, in, out);
 
     needleLPrev = needleL;
     needleRPrev = needleR;
@@ -130,7 +118,7 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         return;
 
     const float mid = g.midSetting;
-    const float midGain = (double) mid >= 0.6 ? 0.5f : ((double) mid >= 0.3 ? 0.708f : 1.0f);
+    const float midGain = midGainFor ((double) mid);
     const bool midSide = lrmsParam > 0.5f;
 
     tuningsL.update (*ballisticsL, block, settings.integrationMs);
@@ -357,23 +345,9 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
     if (! vu::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
         return;
 
-    struct Load { int index; float outOfRange; };
-
-    constexpr Load order[] = { { vu::integrationIndex, 0.5f }, { vu::referenceIndex, 0.5f },
-                               { vu::vuTypeIndex, 0.0f },      { vu::backlitIndex, 0.5f },
-                               { vu::midIndex, 0.5f },         { vu::holdIndex, 0.5f },
-                               { vu::overIndex, 0.222f },      { vu::overRefIndex, 1.0f } };
-
-    for (auto& item : order)
-    {
-        double v = vu::readSetting (item.index);
-
-        // Anything outside 0..1, NaN included, takes the setting's fallback.
-        if (! (v >= 0.0 && v <= 1.0))
-            v = item.outOfRange;
-
-        setGlobalSetting (item.index, (float) v);
-    }
+    for (int index : { vu::integrationIndex, vu::referenceIndex, vu::vuTypeIndex, vu::backlitIndex,
+                       vu::midIndex, vu::holdIndex, vu::overIndex, vu::overRefIndex })
+        setGlobalSetting (index, vu::settingsRegistry().readForLoading (index));
 }
 
 //==============================================================================

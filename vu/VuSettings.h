@@ -1,6 +1,7 @@
 #pragma once
 
 #include <shared/Relaxed.h>
+#include <shared/RegistryNumber.h>
 #include <juce_core/juce_core.h>
 #include <atomic>
 
@@ -52,6 +53,9 @@ enum SettingIndex
 /** The registry key of the VU meters' settings. */
 constexpr const char* registryKey = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA";
 
+/** The VU meters' registry values, with their absent texts and fallbacks. */
+const SettingsRegistry& settingsRegistry();
+
 /** Reads a setting's registry value (its absent text when there is none), narrowed to float. */
 float readSetting (int index);
 
@@ -82,9 +86,5 @@ double overRefStepFor (float raw) noexcept;
 juce::String referenceText (double refGain);
 juce::String integrationText (double integrationMs);
 juce::String holdText (double holdMs);
-
-/** A number with a fixed count of decimals, rounded as the integer part of |x| x 10^d + 0.5, with a
-    "-" in front of any negative x (also "-0.0"). */
-juce::String fixedDecimals (double x, int decimals);
 
 } // namespace tarn::vu

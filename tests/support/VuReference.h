@@ -66,8 +66,8 @@ struct VuReference
 
             if (numInputs >= 2)
             {
-                const float l = (float) highPassL.processSample (VuMeasurement::measurable (channels[0][i]));
-                const float r = (float) highPassR.processSample (VuMeasurement::measurable (channels[1][i]));
+                const float l = (float) highPassL.processSample (measurable (channels[0][i]));
+                const float r = (float) highPassR.processSample (measurable (channels[1][i]));
 
                 if (lrmsParam > 0.5f)
                 {
@@ -85,7 +85,7 @@ struct VuReference
             }
             else
             {
-                const float l = (float) highPassL.processSample (VuMeasurement::measurable (channels[0][i]));
+                const float l = (float) highPassL.processSample (measurable (channels[0][i]));
 
                 if (lrmsParam > 0.5f)
                 {

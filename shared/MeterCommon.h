@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cmath>
+
+namespace tarn
+{
+
+//==============================================================================
+/** What every meter does to the block before it measures it: the audio stays as the host's
+    wrapper handed it over (outputs hold copies of the inputs), a single input is copied to the
+    second output, and outputs without an input of their own are cleared. */
+inline void routeChannels (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs) noexcept
+{
+    const int n = buffer.getNumSamples();
+
+    if (numInputs >= 2)
+    {
+        for (int ch = numInputs; ch < numOutputs; ++ch)
+            buffer.clear (ch, 0, n);
+    }
+    else if (numInputs == 1)
+    {
+        if (numOutputs >= 2 && n > 0)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+        for (int ch = 2; ch < numOutputs; ++ch)
+            buffer.clear (ch, 0, n);
+    }
+}
+
+/** The sample the meters measure: non-finite samples count as silence and absurdly large ones are
+    limited, so that nothing a host feeds in can leave a filter or a needle at NaN for ever. The
+    audio itself is never changed. */
+inline double measurable (float sample) noexcept
+{
+    if (! std::isfinite (sample))
+        return 0.0;
+
+    return (double) (sample > 1.0e30f ? 1.0e30f : (sample < -1.0e30f ? -1.0e30f : sample));
+}
+
+/** The mid gain of the mid/side matrix, chosen by the raw mid attenuation setting. */
+inline float midGainFor (double midSetting) noexcept
+{
+    return midSetting >= 0.6 ? 0.5f : (midSetting >= 0.3 ? 0.708f : 1.0f);
+}
+
+//==============================================================================
+/** Over counting, common to all meters: the threshold by the over-reference step (an analogue
+    level above the reference, or -3, -1 or 0 dBFS whatever the reference), and the count of
+    consecutive over samples, which stays once it has reached the over sample count. */
+inline double overThresholdFor (double overRefStep, double invRefGain, double analogueThreshold) noexcept
+{
+    if (overRefStep < 0.25)  return analogueThreshold;
+    if (overRefStep < 0.5)   return invRefGain * 0.7071;
+    if (overRefStep < 0.75)  return invRefGain * 0.8912509381337456;
+    return invRefGain;
+}
+
+inline void countOver (double level, double threshold, double overSamples, double& count) noexcept
+{
+    if (level >= threshold)
+        count = count + 1.0;
+    else if (overSamples > count)
+        count = 0.0;
+}
+
+//==============================================================================
+/** Knob positions of the hold and return times (0 to 20 in steps of 0.25) that take another value
+    before the time law; any other position is used as it is. */
+float holdTimePosition (float position) noexcept;
+
+} // namespace tarn
