@@ -5,67 +5,26 @@
 //   biquads     two plain biquads per channel per sample (the 4 Hz high-pass and a fixed low-pass)
 //   floor       copying the block, as the host wrapper does before the meter sees it
 #include <support/VuReference.h>
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <cstring>
 
 using namespace tarn;
 
+using namespace tarn::bench;
+
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-
-    juce::AudioBuffer<float> programme (int channels)
-    {
-        juce::AudioBuffer<float> b (channels, blockSize);
-        juce::Random r (7);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                b.setSample (ch, i, 0.5f * std::sin (0.0654f * (float) i) + 0.2f * (r.nextFloat() - 0.5f));
-
-        return b;
-    }
-
-    void report (benchmark::State& state)
-    {
-        const double audioSeconds = (double) state.iterations() * blockSize / rate;
-        state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    }
-
-    struct Meter
-    {
-        explicit Meter (int inputs)
-        {
-            if (! storeReady)
-            {
-                setenv ("XDG_CONFIG_HOME", "/tmp/tarn-bench-store", 1);
-                storeReady = true;
-            }
-
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            processor.setBusesLayout (layout);
-            processor.setRateAndBufferSizeDetails (rate, blockSize);
-            processor.prepareToPlay (rate, blockSize);
-        }
-
-        static inline bool storeReady = false;
-        TarnKestraAudioProcessor processor;
-    };
-
     void production (benchmark::State& state, int inputs)
     {
-        Meter meter (inputs);
+        Prepared<TarnKestraAudioProcessor> meter (inputs);
         auto buffer = programme (2);
         juce::MidiBuffer midi;
 
         for (auto _ : state)
         {
-            meter.processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (meter.processor.needleL);
+            meter.processor->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (meter.processor->needleL);
         }
 
         report (state);
@@ -73,8 +32,8 @@ namespace
 
     void literal (benchmark::State& state, int inputs)
     {
-        Meter meter (inputs);
-        test::VuReference reference (meter.processor);
+        Prepared<TarnKestraAudioProcessor> meter (inputs);
+        test::VuReference reference (*meter.processor);
         auto buffer = programme (2);
         const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
 

@@ -4,6 +4,33 @@
 namespace tarn::StateChunk
 {
 
+namespace
+{
+    /** The framework's XML parser never returns from an element whose content holds a processing
+        instruction or a comment followed by text (it steps back over them and finds them again).
+        No chunk of ours has either inside its element, so such text is malformed here. */
+    bool parserWouldHang (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+
+        for (; ! p.isEmpty(); ++p)
+        {
+            if (*p == '<')
+            {
+                const auto next = p[1];
+
+                if (juce::CharacterFunctions::isLetter (next) || next == '_' || next == ':')
+                {
+                    const auto rest = juce::String (p);
+                    return rest.contains ("<?") || rest.contains ("<!--");
+                }
+            }
+        }
+
+        return false;
+    }
+}
+
 void write (juce::MemoryBlock& destination, const char* rootTag, std::initializer_list<Attribute> attributes)
 {
     juce::XmlElement element (rootTag);
@@ -51,7 +78,12 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text.get(), length));
+    const auto xml = juce::String::fromUTF8 (text.get(), length);
+
+    if (parserWouldHang (xml))
+        return nullptr;
+
+    return juce::parseXML (xml);
 }
 
 bool read (const void* data, int sizeInBytes, const char* rootTag,

@@ -3,10 +3,14 @@
 // The framework's VST wrapper does the real work: it creates the processor and answers the host's
 // opcodes. Its entry is compiled under another name (juceVSTPluginMain), and this one wraps it so
 // that the host sees exactly the configuration our plug-ins promise: no programs, version 200,
-// vendor version 200, our canDo answers, " " for parameter indexes the plug-in does not have, and
-// pins named after the channels.
+// vendor version 200, our canDo answers, the plug-in's own text for parameter indexes it does not
+// have (TARN_UNKNOWN_PARAMETER_TEXT), and pins named after the channels.
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
+
+#ifndef TARN_UNKNOWN_PARAMETER_TEXT
+ #define TARN_UNKNOWN_PARAMETER_TEXT ""
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -119,7 +123,7 @@ namespace
             case effGetParamLabel:
                 if (index < 0 || index >= effect->numParams)
                 {
-                    copyText (ptr, opcode == effGetParamLabel ? "" : " ", kVstMaxParamStrLen);
+                    copyText (ptr, opcode == effGetParamLabel ? "" : TARN_UNKNOWN_PARAMETER_TEXT, kVstMaxParamStrLen);
                     return 0;
                 }
                 break;

@@ -23,4 +23,4 @@ seed header '<?xml version="1.0"?> <TARNKESTRAsettings hold="x" LRMS="2"/>'
 seed other '<TARNORVELsettings hold="1" LRMS="1"/>'
 
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0 \
-    "$build/tests/fuzz/chunk_fuzzer" -artifact_prefix="$build/" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus"
+    "$build/tests/fuzz/chunk_fuzzer" -artifact_prefix="$build/" -timeout=5 -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus"

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tarn::test
@@ -41,6 +42,51 @@ std::string hexBytes (const void* data, size_t size)
     }
 
     return s;
+}
+
+    /** A long, varied stereo signal: tones, noise, bursts, silence, DC, hot passages. */
+Signal variedSignal (double rate, double seconds, int seed)
+{
+    const auto n = (size_t) (rate * seconds);
+    Signal s (2, std::vector<float> (n));
+    juce::Random random (seed);
+    const double pi = juce::MathConstants<double>::pi;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = (double) i / rate;
+        const int section = (int) (t * 4.0) % 7;
+        double l = 0, r = 0;
+
+        switch (section)
+        {
+            case 0: l = 0.5 * std::sin (2 * pi * 1000 * t); r = 0.25 * std::sin (2 * pi * 440 * t); break;
+            case 1: l = (random.nextDouble() * 2 - 1) * 0.8; r = (random.nextDouble() * 2 - 1) * 0.1; break;
+            case 2: l = ((i / 480) % 2 == 0 ? 1.2 : 0.0) * std::sin (2 * pi * 3000 * t); r = -l; break;
+            case 3: break;                                                          // silence
+            case 4: l = 0.7; r = -0.3; break;                                       // DC
+            case 5: l = 1.0 * std::sin (2 * pi * 60 * t); r = l; break;            // identical channels, full scale
+            default: l = std::copysign (1.0, std::sin (2 * pi * 200 * t)); r = 0.5 * std::sin (2 * pi * 10000 * t); break;
+        }
+
+        s[0][i] = (float) l;
+        s[1][i] = (float) r;
+    }
+
+    return s;
+}
+
+
+void expectSameFilter (const MeterFilter& a, const MeterFilter& b, const char* name)
+{
+    const double fa[] = { a.sampleRate, a.frequency, a.q, a.gainDb, a.offset, a.a0, a.a1, a.a2, a.b0, a.b1, a.b2,
+                          a.x0, a.x1, a.x2, a.y0, a.y1, a.y2 };
+    const double fb[] = { b.sampleRate, b.frequency, b.q, b.gainDb, b.offset, b.a0, b.a1, b.a2, b.b0, b.b1, b.b2,
+                          b.x0, b.x1, b.x2, b.y0, b.y1, b.y2 };
+
+    for (size_t i = 0; i < std::size (fa); ++i)
+        ASSERT_EQ (fa[i], fb[i]) << name << " field " << i;
+    ASSERT_EQ (a.type, b.type);
 }
 
 } // namespace tarn::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <shared/MeterFilter.h>
+#include <vector>
 
 namespace tarn::test
 {
@@ -25,5 +27,14 @@ private:
 
 /** Bytes as "56 43 32 21 ..." for readable failures. */
 std::string hexBytes (const void* data, size_t size);
+
+using Signal = std::vector<std::vector<float>>;
+
+/** A long, varied stereo signal: tones, noise, bursts, silence, DC, identical channels, hot
+    passages, in sections of a quarter second. */
+Signal variedSignal (double rate, double seconds, int seed);
+
+/** Every field of two filters, bit for bit. */
+void expectSameFilter (const MeterFilter& a, const MeterFilter& b, const char* name);
 
 } // namespace tarn::test

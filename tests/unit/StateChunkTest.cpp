@@ -69,6 +69,33 @@ TEST (StateChunk, InvalidUtf8IsMalformed)
     EXPECT_EQ (StateChunk::parse (copy.data(), (int) copy.size()), nullptr);
 }
 
+TEST (StateChunk, MarkupThatWouldHangTheParserIsMalformed)
+{
+    auto chunkOf = [] (const char* xml)
+    {
+        const auto n = (juce::uint32) strlen (xml);
+        juce::MemoryBlock b (n + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (StateChunk::magic), juce::ByteOrder::swapIfBigEndian (n) };
+        memcpy (b.getData(), header, 8);
+        memcpy (static_cast<char*> (b.getData()) + 8, xml, n);
+        return b;
+    };
+
+    // Found by the chunk fuzzer: these never returned.
+    for (auto* xml : { "<O> ]T> <?v=\"1.0T,?> &?0;\">)<T%A}}}}}}}/>", "<a><?x?>b</a>", "<a><!-- c -->b</a>" })
+    {
+        const auto chunk = chunkOf (xml);
+        EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
+    }
+
+    // A declaration or a comment before the element is still fine.
+    for (auto* xml : { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "<!-- saved --><T hold=\"1\"/>" })
+    {
+        const auto chunk = chunkOf (xml);
+        EXPECT_NE (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
+    }
+}
+
 TEST (StateChunk, MalformedUtf8StaysInsideTheData)
 {
     // A text that ends inside a multi-byte sequence: the decoder must not read past the chunk.

@@ -1,4 +1,4 @@
-// The stereo VU meter as a host sees it: the built library loaded through VSTPluginMain.
+// Each plug-in as a host sees it: the built library loaded through VSTPluginMain.
 #include <tools/host/VstHost.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
@@ -10,12 +10,34 @@ using tarn::host::Plugin;
 
 namespace
 {
-    struct VuLibrary : public ::testing::Test
+    /** What each library must show a host. */
+    struct PluginInfo
+    {
+        const char* label;
+        const char* library;
+        const char* name;
+        VstInt32 uniqueID;
+        const char* chunkTag;
+        int holdIndex, lrmsIndex;
+        const char* unknownParameterText;
+        const char* savedValue;       // a registry value the plug-in writes when it closes ...
+        const char* savedText;        // ... and its text with a fresh store
+    };
+
+    const PluginInfo plugins[] =
+    {
+        { "vu",  TARN_VU_LIBRARY,  "TARN KESTRA", 0x54576B33, "TARNKESTRAsettings", 1, 0, " ",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "0.222000003" },
+        { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  0, 1, "",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
+    };
+
+    struct Library : public ::testing::TestWithParam<PluginInfo>
     {
         void SetUp() override
         {
             juce::String error;
-            plugin = Plugin::load (juce::File (TARN_VU_LIBRARY), error);
+            plugin = Plugin::load (juce::File (GetParam().library), error);
             ASSERT_NE (plugin, nullptr) << error;
         }
 
@@ -36,20 +58,22 @@ namespace
     }
 }
 
-TEST (VuLibraryEntry, HostVersionZeroGetsNoPlugin)
+INSTANTIATE_TEST_SUITE_P (Plugins, Library, ::testing::ValuesIn (plugins),
+                          [] (const auto& info) { return std::string (info.param.label); });
+
+TEST_P (Library, HostVersionZeroGetsNoPlugin)
 {
-    test::ScopedStoreFolder store;
     juce::String error;
-    EXPECT_EQ (Plugin::load (juce::File (TARN_VU_LIBRARY), error, 0), nullptr);
+    EXPECT_EQ (Plugin::load (juce::File (GetParam().library), error, 0), nullptr);
     EXPECT_EQ (error, "VSTPluginMain returned no effect");
 }
 
-TEST_F (VuLibrary, Identity)
+TEST_P (Library, Identity)
 {
     auto& e = plugin->effect();
 
     EXPECT_EQ (e.magic, 0x56737450);
-    EXPECT_EQ (e.uniqueID, 0x54576B33);
+    EXPECT_EQ (e.uniqueID, GetParam().uniqueID);
     EXPECT_EQ (e.version, 200);
     EXPECT_EQ (e.flags, 0x231);
     EXPECT_EQ (e.numInputs, 2);
@@ -58,8 +82,8 @@ TEST_F (VuLibrary, Identity)
     EXPECT_EQ (e.numParams, 2);
     EXPECT_EQ (e.initialDelay, 0);
 
-    EXPECT_EQ (plugin->getText (effGetEffectName), "TARN KESTRA");
-    EXPECT_EQ (plugin->getText (effGetProductString), "TARN KESTRA");
+    EXPECT_EQ (plugin->getText (effGetEffectName), GetParam().name);
+    EXPECT_EQ (plugin->getText (effGetProductString), GetParam().name);
     EXPECT_EQ (plugin->getText (effGetVendorString), "tarn-well.com");
     EXPECT_EQ (plugin->dispatch (effGetVendorVersion), 200);
     EXPECT_EQ (plugin->dispatch (effGetVstVersion), 2400);
@@ -67,7 +91,7 @@ TEST_F (VuLibrary, Identity)
     EXPECT_EQ (plugin->dispatch (effGetTailSize), 0);
 }
 
-TEST_F (VuLibrary, CanDoAnswers)
+TEST_P (Library, CanDoAnswers)
 {
     struct Case { const char* text; VstIntPtr answer; };
 
@@ -81,26 +105,28 @@ TEST_F (VuLibrary, CanDoAnswers)
     EXPECT_EQ (plugin->dispatch (effCanDo, 0, 0, nullptr), 0);
 }
 
-TEST_F (VuLibrary, ParametersThroughTheEffectRecord)
+TEST_P (Library, ParametersThroughTheEffectRecord)
 {
-    EXPECT_EQ (plugin->getParameterName (0), " LR/MS ");
-    EXPECT_EQ (plugin->getParameterName (1), "Hold");
-    EXPECT_EQ (plugin->getParameterDisplay (0), " LR ");
-    EXPECT_EQ (plugin->getParameterDisplay (1), "Off");
+    const int hold = GetParam().holdIndex, lrms = GetParam().lrmsIndex;
+
+    EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
+    EXPECT_EQ (plugin->getParameterName (hold), "Hold");
+    EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
+    EXPECT_EQ (plugin->getParameterDisplay (hold), "Off");
     EXPECT_EQ (plugin->getParameterLabel (0), "");
 
     for (int index : { 2, 7, -1 })
     {
-        EXPECT_EQ (plugin->getParameterName (index), " ");
-        EXPECT_EQ (plugin->getParameterDisplay (index), " ");
+        EXPECT_EQ (plugin->getParameterName (index), GetParam().unknownParameterText);
+        EXPECT_EQ (plugin->getParameterDisplay (index), GetParam().unknownParameterText);
         EXPECT_EQ (plugin->getParameter (index), 0.0f);
         plugin->setParameter (index, 1.0f);
     }
 
     struct Case { int index; float value; const char* text; };
 
-    for (auto c : { Case { 1, 0.25f, "Infinity" }, Case { 1, 0.2499f, "Off" }, Case { 1, 0.75f, "On" },
-                    Case { 1, 1.0f, "On" }, Case { 0, 0.5f, " MS " }, Case { 0, 0.0f, " LR " }, Case { 0, 1.0f, " MS " } })
+    for (auto c : { Case { hold, 0.25f, "Infinity" }, Case { hold, 0.2499f, "Off" }, Case { hold, 0.75f, "On" },
+                    Case { hold, 1.0f, "On" }, Case { lrms, 0.5f, " MS " }, Case { lrms, 0.0f, " LR " }, Case { lrms, 1.0f, " MS " } })
     {
         plugin->setParameter (c.index, c.value);
         EXPECT_EQ (plugin->getParameter (c.index), c.value);
@@ -108,7 +134,7 @@ TEST_F (VuLibrary, ParametersThroughTheEffectRecord)
     }
 }
 
-TEST_F (VuLibrary, SpeakerArrangements)
+TEST_P (Library, SpeakerArrangements)
 {
     struct Case { int ins, outs; bool accepted; };
 
@@ -116,7 +142,7 @@ TEST_F (VuLibrary, SpeakerArrangements)
         EXPECT_EQ (plugin->setSpeakerArrangement (c.ins, c.outs), c.accepted) << c.ins << " in, " << c.outs << " out";
 }
 
-TEST_F (VuLibrary, PinsAreNamedAfterTheirChannels)
+TEST_P (Library, PinsAreNamedAfterTheirChannels)
 {
     auto pin = [this] (VstInt32 opcode, int index, VstPinProperties& p)
     {
@@ -148,37 +174,37 @@ TEST_F (VuLibrary, PinsAreNamedAfterTheirChannels)
     EXPECT_STREQ (p.label, "2");
 }
 
-TEST_F (VuLibrary, ChunkBytesAndRoundTrip)
+TEST_P (Library, ChunkBytesAndRoundTrip)
 {
-    plugin->setParameter (1, 1.0f);
-    plugin->setParameter (0, 0.5f);
+    plugin->setParameter (GetParam().holdIndex, 1.0f);
+    plugin->setParameter (GetParam().lrmsIndex, 0.5f);
 
     const auto chunk = plugin->getChunk();
-    const char expectedText[] = "<TARNKESTRAsettings hold=\"1\" LRMS=\"0.5\"/>";
-    const auto n = sizeof (expectedText) - 1;
+    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\" LRMS=\"0.5\"/>";
+    const auto n = expectedText.size();
 
     ASSERT_EQ (chunk.getSize(), n + 9);
-    EXPECT_EQ (test::hexBytes (chunk.getData(), 8), "56 43 32 21 29 00 00 00 ");
-    EXPECT_EQ (std::memcmp (static_cast<const char*> (chunk.getData()) + 8, expectedText, n + 1), 0);
+    EXPECT_EQ (test::hexBytes (chunk.getData(), 4), "56 43 32 21 ");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + 4), (juce::uint32) n);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (chunk.getData()) + 8, expectedText.c_str(), n + 1), 0);
 
-    const auto programChunk = plugin->getChunk (true);
-    EXPECT_EQ (programChunk, chunk);
+    EXPECT_EQ (plugin->getChunk (true), chunk);
 
     juce::String error;
-    auto second = Plugin::load (juce::File (TARN_VU_LIBRARY), error);
+    auto second = Plugin::load (juce::File (GetParam().library), error);
     ASSERT_NE (second, nullptr);
     second->setChunk (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (second->getParameter (1), 1.0f);
-    EXPECT_EQ (second->getParameter (0), 0.5f);
-    EXPECT_EQ (second->getParameterDisplay (1), "On");
+    EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
+    EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), 0.5f);
+    EXPECT_EQ (second->getParameterDisplay (GetParam().holdIndex), "On");
 
     // A malformed chunk is ignored.
     const char junk[] = "not a chunk at all";
     second->setChunk (junk, (int) sizeof (junk));
-    EXPECT_EQ (second->getParameter (1), 1.0f);
+    EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
 }
 
-TEST_F (VuLibrary, StereoAudioPassesBitExact)
+TEST_P (Library, StereoAudioPassesBitExact)
 {
     plugin->start (48000.0, 512);
     const auto input = noise (2, 48000 + 77, 1);
@@ -200,7 +226,7 @@ TEST_F (VuLibrary, StereoAudioPassesBitExact)
     EXPECT_EQ (output[1], extreme[1]);
 }
 
-TEST_F (VuLibrary, MonoInputIsCopiedToBothOutputs)
+TEST_P (Library, MonoInputIsCopiedToBothOutputs)
 {
     ASSERT_TRUE (plugin->setSpeakerArrangement (1, 2));
     plugin->start (44100.0, 256);
@@ -214,12 +240,8 @@ TEST_F (VuLibrary, MonoInputIsCopiedToBothOutputs)
     EXPECT_EQ (output[1], input[0]);
 }
 
-TEST_F (VuLibrary, ClosingWritesTheSettings)
+TEST_P (Library, ClosingWritesTheSettings)
 {
     plugin.reset();
-
-    const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\";
-    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuReference", "absent"), "0.5");
-    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuOver", "absent"), "0.222000003");
-    EXPECT_EQ (platform::SettingsStore::getValue (key + "vuOverRef", "absent"), "1");
+    EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tarn::bench
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    /** Half a second of programme-like material in blocks: a tone with noise. */
+    inline juce::AudioBuffer<float> programme (int channels)
+    {
+        juce::AudioBuffer<float> b (channels, blockSize);
+        juce::Random r (7);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                b.setSample (ch, i, 0.5f * std::sin (0.0654f * (float) i) + 0.2f * (r.nextFloat() - 0.5f));
+
+        return b;
+    }
+
+    /** Seconds of audio per second of CPU. */
+    inline void report (benchmark::State& state)
+    {
+        const double audioSeconds = (double) state.iterations() * blockSize / rate;
+        state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    }
+
+    /** A processor set up as a host would, with a settings store of its own. */
+    template <typename Processor>
+    struct Prepared
+    {
+        explicit Prepared (int inputs)
+        {
+            setenv ("XDG_CONFIG_HOME", "/tmp/tarn-bench-store", 1);
+            processor = std::make_unique<Processor>();
+
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            processor->setBusesLayout (layout);
+            processor->setRateAndBufferSizeDetails (rate, blockSize);
+            processor->prepareToPlay (rate, blockSize);
+        }
+
+        std::unique_ptr<Processor> processor;
+    };
+}

@@ -1,0 +1,270 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <shared/MeterCommon.h>
+#include <shared/NumberText.h>
+#include <shared/PpmMeasurement.h>
+#include <shared/StateChunk.h>
+
+using namespace tarn;
+
+namespace
+{
+    constexpr const char* chunkTag = "TARNORVELsettings";
+
+    float holdModeFor (float value) noexcept    { return (float) truncToInt (2.0 * (double) value + 0.5); }
+    double lrmsStepFor (double value) noexcept  { return truncToInt (value + 0.5); }
+}
+
+//==============================================================================
+TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
+    : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    needleL = needleR = holdL = holdR = 0;
+    holdCountL = holdCountR = 0;
+    overCountL = overCountR = 0;
+    latchL = 0.0;
+    latchR = 0.0;
+
+    highPassL = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    highPassR = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+
+    bool expected = false;
+    if (ppm::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
+        ppm::loadGlobalSettings();
+
+    lrmsParam = 0.0;
+    lrmsStep = 0.0;
+    holdParam = 0.0f;
+    holdMode = 0.0f;
+    latchL = -0.05;
+    latchR = -0.05;
+}
+
+TarnOrvelAudioProcessor::~TarnOrvelAudioProcessor()
+{
+    ppm::saveGlobalSettings();
+    highPassL.reset();
+    highPassR.reset();
+}
+
+//==============================================================================
+bool TarnOrvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto ins = layouts.getMainInputChannels();
+    const auto outs = layouts.getMainOutputChannels();
+
+    return (ins == 2 && outs == 2) || (ins == 1 && outs == 1) || (ins == 1 && outs == 2);
+}
+
+void TarnOrvelAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto& s = ppm::globalSettings();
+    const double integration = s.integrationMs;
+
+    attackCoeff = integration > 0.05 ? 1.0 - std::pow (0.01, 1.0 / (integration * sampleRate * 0.001)) : 1.0;
+    releaseCoeff = 1.0 - std::pow (0.0625, 1.0 / (s.returnMs * sampleRate * 0.001));
+    holdSamples = s.holdMs * 0.001 * sampleRate;
+
+    highPassL->setSampleRate (getSampleRate());
+    highPassR->setSampleRate (getSampleRate());
+}
+
+void TarnOrvelAudioProcessor::releaseResources()
+{
+    needleL = needleR = holdL = holdR = 0;
+    overCountL = overCountR = 0;
+
+    highPassL->clearHistory();
+    highPassR->clearHistory();
+}
+
+void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    using namespace PpmMeasurement;
+
+    const int n = buffer.getNumSamples();
+    const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    routeChannels (buffer, in, out);
+    applyPendingHoldRestart();
+
+    holdLPrev = (float) holdL;
+    holdRPrev = (float) holdR;
+
+    const auto fs = (float) getSampleRate();
+    blockTime = juce::Time::getMillisecondCounter() * 0.001;
+    blockSeconds = (double) ((float) n / fs);
+    needleLPrev = (float) needleL;
+    needleRPrev = (float) needleR;
+
+    const auto& s = ppm::globalSettings();
+    const double invRefGain = s.invRefGain;
+    const auto block = makeBlock (fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, invRefGain, s.overSamples);
+    attackCoeff = block.attack;
+    releaseCoeff = block.release;
+    holdSamples = block.holdSamples;
+
+    if (in < 1)
+        return;
+
+    const float midGain = midGainFor (s.midSetting);
+    const bool midSide = lrmsParam > 0.5;
+
+    Needle left { needleL, holdL, holdCountL, overCountL };
+    Needle right { needleR, holdR, holdCountR, overCountR };
+
+    auto hpL = *highPassL;
+    auto hpR = *highPassR;
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto l = (float) hpL.processSample (measurable (inL[i]));
+        const auto r = inR != nullptr ? (float) hpR.processSample (measurable (inR[i])) : l;
+
+        const float A = midSide ? (l + r) * midGain : l;
+        const float B = midSide ? l - r : r;
+
+        left.step ((float) ((double) std::abs (A) * invRefGain), block);
+        right.step ((float) ((double) std::abs (B) * invRefGain), block);
+    }
+
+    *highPassL = hpL;
+
+    if (inR != nullptr)
+        *highPassR = hpR;
+
+    needleL = left.needle;         needleR = right.needle;
+    holdL = left.hold;             holdR = right.hold;
+    holdCountL = left.holdCount;   holdCountR = right.holdCount;
+    overCountL = left.overCount;   overCountR = right.overCount;
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* TarnOrvelAudioProcessor::createEditor()
+{
+    return new TarnOrvelAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+const juce::String TarnOrvelAudioProcessor::getParameterName (int index)
+{
+    switch (index)
+    {
+        case 0:  return "Hold";
+        case 1:  return " LR/MS ";
+        default: return {};
+    }
+}
+
+float TarnOrvelAudioProcessor::getParameter (int index)
+{
+    switch (index)
+    {
+        case 0:  return holdParam;
+        case 1:  return (float) lrmsParam;
+        default: return 0.0f;
+    }
+}
+
+const juce::String TarnOrvelAudioProcessor::getParameterText (int index)
+{
+    switch (index)
+    {
+        case 0:
+        {
+            const float mode = holdMode;
+            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+        }
+
+        case 1:
+            return lrmsStep >= 0.5 ? " MS " : " LR ";
+
+        default:
+            return {};
+    }
+}
+
+void TarnOrvelAudioProcessor::setParameter (int index, float value)
+{
+    if (index == 0)
+    {
+        holdParam = value;
+        holdMode = holdModeFor (value);
+
+        if (holdMode != 1.0f)
+        {
+            holdRestartPending = true;
+
+            const juce::ScopedTryLock sl (getCallbackLock());
+
+            if (sl.isLocked())
+                applyPendingHoldRestart();
+        }
+    }
+    else if (index == 1)
+    {
+        lrmsParam = (double) value;
+        lrmsStep = lrmsStepFor ((double) value);
+    }
+}
+
+void TarnOrvelAudioProcessor::applyPendingHoldRestart() noexcept
+{
+    if (holdRestartPending.exchange (false))
+        restartHolds();
+}
+
+void TarnOrvelAudioProcessor::restartHolds() noexcept
+{
+    holdCountL = holdCountR = 0;
+    holdL = needleL;
+    holdR = needleR;
+    latchL = needleL;
+    latchR = needleR;
+}
+
+//==============================================================================
+void TarnOrvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+                                             { "LRMS", (double) lrmsParam } });
+}
+
+void TarnOrvelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    double hold = holdParam, lrms = lrmsParam;
+
+    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+        return;
+
+    holdParam = (float) hold;
+    lrmsParam = (double) (float) lrms;
+    holdMode = holdModeFor (holdParam);
+    lrmsStep = lrmsStepFor (lrmsParam);
+}
+
+//==============================================================================
+juce::String TarnOrvelAudioProcessor::getSettingText (int index) const
+{
+    const auto& s = ppm::globalSettings();
+
+    switch (index)
+    {
+        case ppm::referenceIndex:   return ppm::referenceText (s.refGain);
+        case ppm::integrationIndex: return ppm::integrationText (s.integrationMs);
+        case ppm::holdIndex:        return ppm::secondsText (s.holdMs);
+        case ppm::returnIndex:      return ppm::secondsText (s.returnMs);
+        default:                    return {};
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarnOrvelAudioProcessor();
+}

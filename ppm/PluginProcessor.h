@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <shared/MeterFilter.h>
+#include <shared/Relaxed.h>
+#include "PpmSettings.h"
+
+#include <atomic>
+
+//==============================================================================
+/** The stereo peak programme meter "TARN ORVEL": passes its audio through and follows the peaks of
+    left and right (or mid and side) with an attack/release follower, a peak hold and an over
+    counter per needle.
+*/
+class TarnOrvelAudioProcessor  : public juce::AudioProcessor
+{
+public:
+    //==============================================================================
+    TarnOrvelAudioProcessor();
+    ~TarnOrvelAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override                { return "TARN ORVEL"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override          { return true; }
+    bool isOutputChannelStereoPair (int) const override         { return true; }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    bool silenceInProducesSilenceOut() const override           { return false; }
+    double getTailLengthSeconds() const override                { return 0.0; }
+    bool acceptsMidi() const override                           { return false; }
+    bool producesMidi() const override                          { return false; }
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                             { return true; }
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return 2; }
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
+    int getNumPrograms() override                               { return 0; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override  {}
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Back-panel text of setting 3, 4, 5 or 6. */
+    juce::String getSettingText (int index) const;
+
+    /** Restarts the holds from the needles, if a Hold change asked for it. Called with the
+        callback lock held (block processing and the editor's timer). */
+    void applyPendingHoldRestart() noexcept;
+
+    //==============================================================================
+    tarn::Relaxed<double> lrmsParam { 0.0 };
+    tarn::Relaxed<double> lrmsStep { 0.0 };
+    tarn::Relaxed<float> holdParam { 0.0f };
+    tarn::Relaxed<float> holdMode { 0.0f };
+
+    // Meter state: written by block processing under the callback lock; the editor's timer reads
+    // it under the same lock.
+    double needleL = 0, needleR = 0;
+    double holdL = 0, holdR = 0;
+    int holdCountL = 0, holdCountR = 0;
+    double overCountL = 0, overCountR = 0;
+    tarn::Relaxed<double> latchL { -0.05 }, latchR { -0.05 };
+    double attackCoeff = 1.0, releaseCoeff = 0.0;
+    double holdSamples = 0;
+    float needleLPrev = 0, needleRPrev = 0;
+    float holdLPrev = 0, holdRPrev = 0;
+    float needleLShown = 0, needleRShown = 0, holdLShown = 0, holdRShown = 0;
+    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
+    double blockTime = 0;
+    double blockSeconds = 0;
+
+private:
+    void restartHolds() noexcept;
+
+    // A Hold change from a host thread restarts the holds under the callback lock: at once when
+    // the lock is free, else at the start of the next block. It never waits for the audio thread.
+    std::atomic<bool> holdRestartPending { false };
+
+    //==============================================================================
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelAudioProcessor)
+};

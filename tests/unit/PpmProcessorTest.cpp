@@ -1,0 +1,486 @@
+#include <support/PpmReference.h>
+#include <support/TestSupport.h>
+#include <shared/PpmMeasurement.h>
+#include <shared/StateChunk.h>
+
+#include <atomic>
+#include <limits>
+#include <thread>
+
+using namespace tarn;
+using tarn::test::PpmReference;
+using tarn::test::Signal;
+
+namespace
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    void setParam (TarnOrvelAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
+    float param (TarnOrvelAudioProcessor& p, int i)              { return p.getParameter (i); }
+    juce::String text (TarnOrvelAudioProcessor& p, int i)        { return p.getParameterText (i); }
+    juce::String name (TarnOrvelAudioProcessor& p, int i)        { return p.getParameterName (i); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    struct Ppm : public ::testing::Test
+    {
+        void SetUp() override            { ppm::globalSettings().settingsLoaded = false; }
+        void TearDown() override         { ppm::globalSettings().settingsLoaded = false; }
+
+        test::ScopedStoreFolder store;
+    };
+
+    void prepare (TarnOrvelAudioProcessor& p, double rate, int inputs = 2, int outputs = 2)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (outputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
+    }
+
+    juce::AudioBuffer<float> runBlock (TarnOrvelAudioProcessor& p, PpmReference& ref, const Signal& s,
+                                       size_t start, int n, int inputs, int outputs = 2)
+    {
+        juce::AudioBuffer<float> buffer (outputs, n);
+
+        for (int ch = 0; ch < outputs; ++ch)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (ch, i, s[(size_t) (inputs == 1 ? 0 : ch)][start + (size_t) i]);
+
+        const float* channels[2] = { s[0].data() + start, s[1].data() + start };
+        ref.process (channels, inputs, n, p.getSampleRate(), p.lrmsParam);
+
+        juce::MidiBuffer midi;
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (buffer, midi);
+        return buffer;
+    }
+
+    void expectIdentical (const TarnOrvelAudioProcessor& p, const PpmReference& r)
+    {
+        ASSERT_EQ (p.needleL, r.needleL);
+        ASSERT_EQ (p.needleR, r.needleR);
+        ASSERT_EQ (p.holdL, r.holdL);
+        ASSERT_EQ (p.holdR, r.holdR);
+        ASSERT_EQ (p.holdCountL, r.holdCountL);
+        ASSERT_EQ (p.holdCountR, r.holdCountR);
+        ASSERT_EQ (p.overCountL, r.overCountL);
+        ASSERT_EQ (p.overCountR, r.overCountR);
+        ASSERT_EQ (p.attackCoeff, r.attackCoeff);
+        ASSERT_EQ (p.releaseCoeff, r.releaseCoeff);
+        ASSERT_EQ (p.holdSamples, r.holdSamples);
+        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
+        ASSERT_EQ (p.holdRPrev, r.holdRPrev);
+        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
+        test::expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
+        test::expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+    }
+}
+
+//==============================================================================
+TEST_F (Ppm, HoldParameterModesAndRestart)
+{
+    TarnOrvelAudioProcessor p;
+    p.needleL = 0.6;
+    p.needleR = 0.3;
+    p.holdL = p.holdR = 0.9;
+    p.holdCountL = p.holdCountR = 77;
+
+    setParam (p, 0, 0.25f);                      // Infinity: nothing restarts
+    EXPECT_EQ (p.holdMode, 1.0f);
+    EXPECT_EQ (text (p, 0), "Infinity");
+    EXPECT_EQ (p.holdL, 0.9);
+    EXPECT_EQ (p.holdCountL, 77);
+
+    setParam (p, 0, 0.24f);                      // Off: the holds restart from the needles
+    EXPECT_EQ (p.holdMode, 0.0f);
+    EXPECT_EQ (text (p, 0), "Off");
+    EXPECT_EQ (p.holdL, 0.6);
+    EXPECT_EQ (p.holdR, 0.3);
+    EXPECT_EQ (p.holdCountL, 0);
+    EXPECT_EQ (p.latchL, 0.6);
+    EXPECT_EQ (p.latchR, 0.3);
+
+    setParam (p, 0, 0.75f);
+    EXPECT_EQ (p.holdMode, 2.0f);
+    EXPECT_EQ (text (p, 0), "On");
+}
+
+TEST_F (Ppm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0);
+    p.needleL = 0.5;
+    p.holdL = 0.8;
+
+    std::thread host;
+    {
+        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
+        host = std::thread ([&] { setParam (p, 0, 1.0f); });
+        host.join();                                   // returned without waiting for the lock
+        EXPECT_EQ (p.holdL, 0.8);
+    }
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    EXPECT_EQ (p.holdL, 0.5);
+    EXPECT_EQ (p.latchL, 0.5);
+}
+
+TEST_F (Ppm, LrmsParameterNamesAndUnknownIndexes)
+{
+    TarnOrvelAudioProcessor p;
+    EXPECT_EQ (name (p, 0), "Hold");
+    EXPECT_EQ (name (p, 1), " LR/MS ");
+
+    setParam (p, 1, 0.5f);
+    EXPECT_EQ (p.lrmsStep, 1.0);
+    EXPECT_EQ (text (p, 1), " MS ");
+    EXPECT_EQ (param (p, 1), 0.5f);
+    setParam (p, 1, 0.49f);
+    EXPECT_EQ (text (p, 1), " LR ");
+
+    for (int index : { 2, -1 })
+    {
+        EXPECT_EQ (name (p, index), "");
+        EXPECT_EQ (text (p, index), "");
+        EXPECT_EQ (param (p, index), 0.0f);
+    }
+}
+
+TEST_F (Ppm, ChunkRoundTrip)
+{
+    TarnOrvelAudioProcessor p;
+    setParam (p, 0, 1.0f);
+    setParam (p, 1, 0.3f);
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    const juce::String textPart (static_cast<const char*> (chunk.getData()) + 8, chunk.getSize() - 9);
+    EXPECT_EQ (textPart, "<TARNORVELsettings hold=\"1\" LRMS=\"0.300000012\"/>");
+
+    TarnOrvelAudioProcessor fresh;
+    fresh.needleL = 0.4;
+    fresh.holdL = 0.9;
+    fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (text (fresh, 0), "On");
+    EXPECT_EQ (fresh.lrmsParam, (double) 0.3f);
+    EXPECT_EQ (fresh.lrmsStep, 0.0);
+    EXPECT_EQ (fresh.holdL, 0.9);                 // loading does not restart the holds
+
+    // Other letter case is accepted; a missing LRMS keeps the current value; the VU's tag is not.
+    juce::MemoryBlock other;
+    StateChunk::write (other, "tarnorvelSETTINGS", { { "hold", 0.5 } });
+    fresh.setStateInformation (other.getData(), (int) other.getSize());
+    EXPECT_EQ (fresh.holdMode, 1.0f);
+    EXPECT_EQ (fresh.lrmsParam, (double) 0.3f);
+
+    StateChunk::write (other, "TARNKESTRAsettings", { { "hold", 0.0 }, { "LRMS", 1.0 } });
+    fresh.setStateInformation (other.getData(), (int) other.getSize());
+    EXPECT_EQ (fresh.holdMode, 1.0f);
+}
+
+//==============================================================================
+TEST_F (Ppm, ProductionLoopIsBitIdenticalToTheLiteralSteps)
+{
+    int combo = 0;
+
+    for (float lrms : { 0.0f, 1.0f })
+        for (float overRef : { 0.0f, 0.34f, 0.67f, 1.0f })
+            for (float integration : { 0.0f, 0.52f, 1.0f })
+            {
+                SCOPED_TRACE ("combo " + std::to_string (combo));
+                TarnOrvelAudioProcessor p;
+                ppm::setGlobalSetting (8, overRef);
+                ppm::setGlobalSetting (4, integration);
+                ppm::setGlobalSetting (9, (float) (combo % 3) * 0.4f);
+                ppm::setGlobalSetting (3, 0.2f + 0.15f * (float) (combo % 5));
+                ppm::setGlobalSetting (5, 0.1f * (float) (combo % 4));
+                setParam (p, 1, lrms);
+                const double rate = combo % 2 == 0 ? 48000.0 : 44100.0;
+                prepare (p, rate);
+                PpmReference ref (p);
+
+                const auto signal = test::variedSignal (rate, 2.0, combo + 3);
+                juce::Random blockSizes (combo);
+
+                for (size_t start = 0; start < signal[0].size();)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) blockSizes.nextInt (900), signal[0].size() - start);
+                    runBlock (p, ref, signal, start, n, 2);
+                    expectIdentical (p, ref);
+                    if (HasFatalFailure()) return;
+                    start += (size_t) n;
+                }
+
+                ++combo;
+            }
+}
+
+TEST_F (Ppm, StaysIdenticalWhenSettingsChangeBetweenBlocks)
+{
+    for (int inputs : { 2, 1 })
+    {
+        TarnOrvelAudioProcessor p;
+        prepare (p, 48000.0, inputs);
+        PpmReference ref (p);
+        const auto signal = test::variedSignal (48000.0, 4.0, 50 + inputs);
+        juce::Random random (inputs);
+
+        for (size_t start = 0; start < signal[0].size();)
+        {
+            const int index = 3 + random.nextInt (8);     // 3 .. 9, and 10: the LR/MS parameter
+            if (index == 10) setParam (p, 1, random.nextFloat());
+            else             ppm::setGlobalSetting (index, random.nextFloat());
+
+            const int n = (int) std::min<size_t> ((size_t) random.nextInt (1500), signal[0].size() - start);
+            runBlock (p, ref, signal, start, n, inputs);
+            expectIdentical (p, ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+    }
+}
+
+TEST_F (Ppm, OneInputInLeftRightAndMidSide)
+{
+    TarnOrvelAudioProcessor lr, ms;
+    prepare (lr, 48000.0, 1);
+    setParam (ms, 1, 1.0f);
+    prepare (ms, 48000.0, 1);
+    PpmReference r1 (lr), r2 (ms);
+    const auto signal = test::variedSignal (48000.0, 0.5, 8);
+
+    const auto out = runBlock (lr, r1, signal, 0, 12000, 1);
+    for (int i = 0; i < 12000; ++i)
+        ASSERT_EQ (out.getSample (1, i), signal[0][(size_t) i]);
+
+    EXPECT_EQ (lr.needleL, lr.needleR);
+
+    runBlock (ms, r2, signal, 0, 12000, 1);
+    EXPECT_GT (ms.needleL, lr.needleL);           // 2 |l| x 0.708
+    EXPECT_EQ (ms.needleR, 0.0);                  // the side falls to nothing
+}
+
+TEST_F (Ppm, OneInOneOutTouchesNothing)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0, 1, 1);
+    PpmReference ref (p);
+    const auto signal = test::variedSignal (48000.0, 0.1, 9);
+    const auto out = runBlock (p, ref, signal, 0, 4800, 1, 1);
+
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (out.getSample (0, i), signal[0][(size_t) i]);
+}
+
+TEST_F (Ppm, ZeroLengthBlock)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0);
+    PpmReference ref (p);
+    const auto signal = test::variedSignal (48000.0, 0.1, 10);
+    runBlock (p, ref, signal, 0, 1000, 2);
+    runBlock (p, ref, signal, 1000, 0, 2);
+
+    EXPECT_EQ (p.blockSeconds, 0.0);
+    EXPECT_EQ (p.needleLPrev, (float) p.needleL);
+    expectIdentical (p, ref);
+}
+
+//==============================================================================
+namespace
+{
+    PpmMeasurement::Block blockAt48k (double integrationMs, double invRefGain = 3.9810717874921617, double overRefStep = 0.0)
+    {
+        return PpmMeasurement::makeBlock (48000.0f, integrationMs, 1000.0, 1000.0, overRefStep, invRefGain, 3.0);
+    }
+}
+
+TEST (PpmNeedleStep, ReleaseFallsToASixteenthInTheReturnTime)
+{
+    const auto b = blockAt48k (10.0);
+    PpmMeasurement::Needle n { 1.0, 0.0, 0, 0.0 };
+
+    for (int i = 0; i < 48000; ++i)
+        n.step (0.0f, b);
+
+    EXPECT_NEAR (n.needle, 0.0625, 1e-6);
+}
+
+TEST (PpmNeedleStep, NoIntegrationFollowsEveryRise)
+{
+    const auto b = blockAt48k (0.0);
+    EXPECT_EQ (b.attack, 1.0);
+
+    PpmMeasurement::Needle n { 0.1, 0.0, 0, 0.0 };
+    n.step (0.8f, b);
+    EXPECT_EQ (n.needle, (double) 0.8f);
+}
+
+TEST (PpmNeedleStep, OverThresholds)
+{
+    // At the default reference a sample of 0.2512 reads 1.0; the analogue over lies 8.15 dB higher.
+    const double inv = 3.9810717874921617;
+    EXPECT_NEAR (0.25118864 * inv, 1.0, 1e-7);
+
+    struct Case { double step; double sample; bool over; };
+
+    for (auto c : { Case { 0.0, 0.642, true }, Case { 0.0, 0.641, false }, Case { 1.0 / 3.0, 0.7072, true },
+                    Case { 1.0 / 3.0, 0.707, false }, Case { 1.0, 1.0001, true }, Case { 1.0, 0.9999, false } })
+    {
+        PpmMeasurement::Needle n { 0, 0, 0, 0.0 };
+        n.step ((float) (c.sample * inv), blockAt48k (10.0, inv, c.step));
+        EXPECT_EQ (n.overCount, c.over ? 1.0 : 0.0) << c.step << " " << c.sample;
+    }
+
+    // A count that reached the over sample count stays; one below it is reset.
+    const auto b = blockAt48k (10.0, 1.0, 1.0);
+    PpmMeasurement::Needle n { 0, 0, 0, 0.0 };
+    for (int i = 0; i < 3; ++i) n.step (1.0f, b);
+    n.step (0.1f, b);
+    EXPECT_EQ (n.overCount, 3.0);
+
+    PpmMeasurement::Needle m { 0, 0, 0, 0.0 };
+    m.step (1.0f, b);
+    m.step (1.0f, b);
+    m.step (0.1f, b);
+    EXPECT_EQ (m.overCount, 0.0);
+}
+
+TEST (PpmNeedleStep, HoldStandsThenFalls)
+{
+    const auto b = blockAt48k (0.0);   // 1000 ms hold at 48 kHz: 48000 samples
+    PpmMeasurement::Needle n { 0, 0, 0, 0.0 };
+    n.step (0.9f, b);
+    const double peak = n.hold;
+
+    for (int i = 1; i < 48000; ++i)
+        n.step (0.0f, b);
+    EXPECT_EQ (n.hold, peak);
+
+    n.step (0.0f, b);
+    EXPECT_LT (n.hold, peak);
+
+    n.step (0.95f, b);                  // a new peak restarts the count
+    EXPECT_EQ (n.holdCount, 1);
+}
+
+TEST (PpmNeedleStep, HoldCountSaturates)
+{
+    const auto b = blockAt48k (10.0);
+    PpmMeasurement::Needle n { 0.4, 0.5, INT_MAX - 1, 0.0 };
+    n.step (0.0f, b);
+    n.step (0.0f, b);
+    EXPECT_EQ (n.holdCount, INT_MAX);
+    const double before = n.hold;
+    n.step (0.0f, b);
+    EXPECT_LT (n.hold, before);         // still falling
+}
+
+//==============================================================================
+TEST_F (Ppm, NonFiniteInputLeavesNoTrace)
+{
+    TarnOrvelAudioProcessor hit, clean;
+    prepare (hit, 48000.0);
+    prepare (clean, 48000.0);
+    PpmReference r1 (hit), r2 (clean);
+
+    auto signal = test::variedSignal (48000.0, 1.0, 12);
+    auto spoiled = signal;
+
+    for (size_t i = 5000; i < 5100; ++i)
+    {
+        spoiled[0][i] = std::numeric_limits<float>::quiet_NaN();
+        spoiled[1][i] = -std::numeric_limits<float>::infinity();
+        signal[0][i] = signal[1][i] = 0.0f;
+    }
+
+    for (size_t start = 0; start < 48000; start += 480)
+    {
+        runBlock (hit, r1, spoiled, start, 480, 2);
+        runBlock (clean, r2, signal, start, 480, 2);
+        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdR));
+        ASSERT_EQ (hit.needleL, clean.needleL);
+        ASSERT_EQ (hit.holdR, clean.holdR);
+    }
+}
+
+TEST_F (Ppm, ProcessingWhileSettingsParametersAndChunksChange)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+
+        while (! stop)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+            const juce::ScopedLock sl (p.getCallbackLock());
+            p.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread host ([&]
+    {
+        juce::Random random (2);
+        juce::MemoryBlock chunk;
+
+        while (! stop)
+        {
+            setParam (p, 0, random.nextFloat());
+            setParam (p, 1, random.nextFloat());
+            text (p, 0);
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+    });
+
+    std::thread editorTimer ([&]
+    {
+        while (! stop)
+        {
+            {
+                const juce::ScopedTryLock sl (p.getCallbackLock());
+
+                if (sl.isLocked())
+                {
+                    p.applyPendingHoldRestart();
+                    p.needleLShown = (float) p.needleL;
+                    p.holdRShown = (float) juce::jmax (p.holdR, (double) p.latchR);
+                    if (p.overCountL >= ppm::globalSettings().overSamples) p.overCountL = 0;
+                }
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    juce::Random random (3);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 600.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end || blocks < 50)
+    {
+        ppm::setGlobalSetting (3 + random.nextInt (7), random.nextFloat());
+        p.getSettingText (3 + random.nextInt (4));
+    }
+
+    stop = true;
+    audio.join();
+    host.join();
+    editorTimer.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdR));
+}
