@@ -1,29 +1,74 @@
 #include "StateChunk.h"
 #include "NumberText.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace tarn::StateChunk
 {
 
 namespace
 {
+    /** Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF, no
+        sequence cut short. The framework's decoder trusts its input and can be led out of its
+        buffer by anything less. */
+    bool isStrictUtf8 (const juce::uint8* s, size_t n) noexcept
+    {
+        size_t i = 0;
+
+        while (i < n)
+        {
+            const auto c = s[i];
+
+            if (c < 0x80) { ++i; continue; }
+
+            size_t extra = 0;
+            juce::uint8 lo = 0x80, hi = 0xbf;
+
+            if (c >= 0xc2 && c <= 0xdf)      extra = 1;
+            else if (c == 0xe0)              { extra = 2; lo = 0xa0; }
+            else if (c >= 0xe1 && c <= 0xec) extra = 2;
+            else if (c == 0xed)              { extra = 2; hi = 0x9f; }
+            else if (c >= 0xee && c <= 0xef) extra = 2;
+            else if (c == 0xf0)              { extra = 3; lo = 0x90; }
+            else if (c >= 0xf1 && c <= 0xf3) extra = 3;
+            else if (c == 0xf4)              { extra = 3; hi = 0x8f; }
+            else return false;
+
+            if (i + extra >= n)
+                return false;
+
+            if (s[i + 1] < lo || s[i + 1] > hi)
+                return false;
+
+            for (size_t k = 2; k <= extra; ++k)
+                if (s[i + k] < 0x80 || s[i + k] > 0xbf)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
     /** The framework's XML parser never returns from an element whose content holds a processing
         instruction or a comment followed by text (it steps back over them and finds them again).
-        No chunk of ours has either inside its element, so such text is malformed here. */
-    bool parserWouldHang (const juce::String& text)
+        No chunk of ours has either inside its element, so such text is malformed here. Works on
+        the raw bytes: the markup characters are ASCII, which never occurs inside a multi-byte
+        sequence. */
+    bool parserWouldHang (const char* s, size_t n) noexcept
     {
-        auto p = text.getCharPointer();
+        const std::string_view text (s, n);
 
-        for (; ! p.isEmpty(); ++p)
+        for (size_t i = 0; i + 1 < n; ++i)
         {
-            if (*p == '<')
-            {
-                const auto next = p[1];
+            const auto next = (unsigned char) s[i + 1];
 
-                if (juce::CharacterFunctions::isLetter (next) || next == '_' || next == ':')
-                {
-                    const auto rest = juce::String (p);
-                    return rest.contains ("<?") || rest.contains ("<!--");
-                }
+            if (s[i] == '<' && (std::isalpha (next) || next == '_' || next == ':'))
+            {
+                const auto rest = text.substr (i);
+                return rest.find ("<?") != std::string_view::npos || rest.find ("<!--") != std::string_view::npos;
             }
         }
 
@@ -69,19 +114,15 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
 
     const auto length = juce::jmin (storedLength, sizeInBytes - 8);
 
-    // The decoder may look one multi-byte sequence past the end of malformed text; a zero-padded
-    // copy keeps it inside memory we own.
-    juce::HeapBlock<char> text ((size_t) length + 4, true);
-    memcpy (text.get(), bytes + 8, (size_t) length);
+    const auto* text = reinterpret_cast<const char*> (bytes + 8);
 
-    // Text that is not valid UTF-8 is malformed: the framework's decoder would step past its end.
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), length))
+    // A zero byte ends the text, as it would for the framework's decoder.
+    const auto n = (size_t) (std::find (text, text + length, '\0') - text);
+
+    if (! isStrictUtf8 (reinterpret_cast<const juce::uint8*> (text), n) || parserWouldHang (text, n))
         return nullptr;
 
-    const auto xml = juce::String::fromUTF8 (text.get(), length);
-
-    if (parserWouldHang (xml))
-        return nullptr;
+    const auto xml = juce::String::fromUTF8 (text, (int) n);
 
     return juce::parseXML (xml);
 }

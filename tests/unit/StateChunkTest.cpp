@@ -69,6 +69,44 @@ TEST (StateChunk, InvalidUtf8IsMalformed)
     EXPECT_EQ (StateChunk::parse (copy.data(), (int) copy.size()), nullptr);
 }
 
+TEST (StateChunk, OnlyStrictUtf8IsAccepted)
+{
+    auto chunkWithValue = [] (std::initializer_list<unsigned char> valueBytes)
+    {
+        std::string xml = "<T hold=\"";
+        for (auto b : valueBytes) xml += (char) b;
+        xml += "\"/>";
+
+        juce::MemoryBlock block (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (StateChunk::magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        memcpy (block.getData(), header, 8);
+        memcpy (static_cast<char*> (block.getData()) + 8, xml.data(), xml.size());
+        return block;
+    };
+
+    struct Case { std::initializer_list<unsigned char> bytes; bool accepted; const char* what; };
+
+    const Case cases[] =
+    {
+        { { 0xc3, 0xa9 }, true, "e acute" },
+        { { 0xf0, 0x9f, 0x8e, 0x9a }, true, "four-byte character" },
+        { { 0xc0, 0xaf }, false, "overlong slash" },
+        { { 0xe0, 0x80, 0xaf }, false, "overlong three-byte" },
+        { { 0xed, 0xa0, 0x80 }, false, "surrogate" },
+        { { 0xf4, 0x90, 0x80, 0x80 }, false, "above U+10FFFF" },
+        { { 0xe2, 0x82 }, false, "cut short" },
+        { { 0x80 }, false, "lone continuation byte" },
+        { { 0xff }, false, "never a UTF-8 byte" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto chunk = chunkWithValue (c.bytes);
+        EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()) != nullptr, c.accepted) << c.what;
+    }
+}
+
 TEST (StateChunk, MarkupThatWouldHangTheParserIsMalformed)
 {
     auto chunkOf = [] (const char* xml)
