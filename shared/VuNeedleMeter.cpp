@@ -1,0 +1,153 @@
+#include "VuNeedleMeter.h"
+
+#include <shared/EmbeddedImages.h>
+#include <cmath>
+
+COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,
+                            float needleInner, float needleOuter,
+                            float holdInner, float holdOuter,
+                            HoldInput holdInputKind)
+    : ledImage (tarn::loadEmbeddedImage ("vuOverLedImage")),
+      needleInnerRadius (needleInner), needleOuterRadius (needleOuter),
+      holdInnerRadius (holdInner), holdOuterRadius (holdOuter),
+      pivot (pivotPoint),
+      holdInput (holdInputKind)
+{
+}
+
+COldVuMeter2::~COldVuMeter2() = default;
+
+//==============================================================================
+float COldVuMeter2::clampStoredValue (float value) noexcept
+{
+    if (value <= -0.05f)     return -0.05f;
+    if (value > 3.0f)        return 3.0f;
+    if (std::isnan (value))  return -0.05f;
+    return value;
+}
+
+float COldVuMeter2::clampShownValue (float value) noexcept
+{
+    if (value <= -0.05f)  return -0.05f;
+    if (value > 1.5f)     return 1.5f;
+    return value;
+}
+
+bool COldVuMeter2::showsHold (float holdModeOrParameter, HoldInput kind) noexcept
+{
+    if (kind == HoldInput::holdMode)
+        return holdModeOrParameter >= 1.0f;
+
+    const float twice = 2.0f * holdModeOrParameter;
+    return (int) ((double) twice + 0.5) >= 1;
+}
+
+double COldVuMeter2::needleAngle (float value) noexcept
+{
+    const double v = value;
+    const double g = v > 0.0 ? std::pow (v / 1.44, 1.2) : v / 1.44;
+    return 2.3823744289722595 - 1.5882496193148399 * g;
+}
+
+juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept
+{
+    return { (double) centre.x + 0.5 + (double) radius * std::cos (angle),
+             (double) centre.y + 0.5 - (double) radius * std::sin (angle) };
+}
+
+juce::Rectangle<int> COldVuMeter2::needleZone (float value, float lastValue) noexcept
+{
+    if (value < 0.5f && lastValue < 0.5f)
+        return { 20, 20, 120, 96 };
+
+    if (value >= 1.1f && lastValue >= 1.1f)
+        return { 130, 20, 100, 96 };
+
+    if (value >= 0.5f && value < 1.1f && lastValue >= 0.5f && lastValue < 1.1f)
+        return { 70, 20, 110, 96 };
+
+    return { 20, 20, 220, 96 };
+}
+
+int COldVuMeter2::ledSourceRow (float state) noexcept
+{
+    if (state == 1.0f)   return 40;
+    if (state == 0.0f)   return 20;
+    if (state == -1.0f)  return 0;
+    return -1;
+}
+
+//==============================================================================
+void COldVuMeter2::setValues (float needle, float hold, float holdModeOrParameter, float newLedState)
+{
+    needleValue = clampStoredValue (needle);
+    holdValue = clampStoredValue (hold);
+    showHold = showsHold (holdModeOrParameter, holdInput);
+    ledState = newLedState;
+}
+
+void COldVuMeter2::repaintDirtyArea()
+{
+    repaintZone (needleZone (needleValue, lastNeedleValue));
+
+    if (showHold)
+        repaintZone (needleZone (holdValue, lastHoldValue));
+
+    repaintZone (ledArea());
+
+    lastNeedleValue = needleValue;
+    lastHoldValue = holdValue;
+}
+
+void COldVuMeter2::repaintZone (juce::Rectangle<int> zone)
+{
+    repaint (zone.getX(), zone.getY(), zone.getWidth(), zone.getHeight());
+}
+
+//==============================================================================
+void COldVuMeter2::paint (juce::Graphics& g)
+{
+    g.setOpacity (1.0f);
+
+    needleValue = clampShownValue (needleValue);
+    holdValue = clampShownValue (holdValue);
+
+    g.setColour (juce::Colours::black);
+
+    const auto ledRow = ledSourceRow (ledState);
+
+    if (ledRow >= 0)
+    {
+        const auto led = ledArea();
+        g.drawImage (ledImage, led.getX(), led.getY(), led.getWidth(), led.getHeight(),
+                     0, ledRow, 20, 20, false);
+    }
+
+    const auto buildNeedle = [this] (juce::Path& path, float value, float innerRadius, float outerRadius)
+    {
+        const auto angle = needleAngle (value);
+        path.clear();
+        path.startNewSubPath (needlePoint (pivot, angle, innerRadius).toFloat());
+        path.lineTo (needlePoint (pivot, angle, outerRadius).toFloat());
+        path.closeSubPath();
+    };
+
+    buildNeedle (needlePath, needleValue, needleInnerRadius, needleOuterRadius);
+    g.strokePath (needlePath, juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  juce::AffineTransform());
+
+    buildNeedle (holdPath, holdValue, holdInnerRadius, holdOuterRadius);
+
+    if (showHold)
+    {
+        g.setColour (juce::Colour ((juce::uint8) 220, (juce::uint8) 0, (juce::uint8) 0));
+        g.strokePath (holdPath, juce::PathStrokeType (2.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                      juce::AffineTransform());
+    }
+}
+
+void COldVuMeter2::mouseDown (const juce::MouseEvent&)
+{
+    clickedHold = true;
+    clickedLed = true;
+}

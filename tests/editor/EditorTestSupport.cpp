@@ -1,0 +1,96 @@
+#include "EditorTestSupport.h"
+
+namespace
+{
+    // The framework's GUI side (message manager, desktop) for the whole test program.
+    class JuceGuiEnvironment  : public ::testing::Environment
+    {
+    public:
+        void SetUp() override      { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void TearDown() override   { gui.reset(); }
+
+    private:
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    };
+
+    [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment());
+}
+
+namespace tarn::test
+{
+
+juce::Image paintToImage (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+int countDifferences (const juce::Image& painted, juce::Rectangle<int> area,
+                      const juce::Image& source, juce::Point<int> sourceOrigin)
+{
+    int differences = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (painted.getPixelAt (x, y).getARGB()
+                 != source.getPixelAt (sourceOrigin.x + x - area.getX(), sourceOrigin.y + y - area.getY()).getARGB())
+                ++differences;
+
+    return differences;
+}
+
+int countVisible (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int visible = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                ++visible;
+
+    return visible;
+}
+
+juce::Rectangle<int> visibleBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> bounds;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                          : bounds.getUnion ({ x, y, 1, 1 });
+
+    return bounds;
+}
+
+bool framesDiffer (const juce::Image& strip, int frameWidth, int frameHeight, int frameA, int frameB)
+{
+    const juce::Image frame = strip.getClippedImage ({ 0, frameA * frameHeight, frameWidth, frameHeight });
+    return countDifferences (frame, { 0, 0, frameWidth, frameHeight }, strip, { 0, frameB * frameHeight }) > 0;
+}
+
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                             juce::ModifierKeys modifiers, juce::Point<float> downPosition)
+{
+    const auto now = juce::Time::getCurrentTime();
+
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                             juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY,
+                             &component, &component, now, downPosition, now, 1,
+                             position != downPosition);
+}
+
+std::string describe (juce::Rectangle<int> r)
+{
+    return "(" + std::to_string (r.getX()) + ", " + std::to_string (r.getY()) + ", "
+         + std::to_string (r.getWidth()) + ", " + std::to_string (r.getHeight()) + ")";
+}
+
+} // namespace tarn::test

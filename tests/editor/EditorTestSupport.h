@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <string>
+
+// Helpers of the editor component tests. The whole program runs under one framework GUI
+// initialisation (a message manager, no window): components paint into images and receive
+// hand-made mouse events.
+
+namespace tarn::test
+{
+
+/** The component painted with its children into a cleared ARGB image of its size. */
+juce::Image paintToImage (juce::Component&);
+
+/** Pixels of 'painted' inside 'area' that differ (in any of A, R, G, B) from the pixels of
+    'source' at the same offsets from 'sourceOrigin'. */
+int countDifferences (const juce::Image& painted, juce::Rectangle<int> area,
+                      const juce::Image& source, juce::Point<int> sourceOrigin);
+
+/** Pixels inside 'area' whose alpha is not zero. */
+int countVisible (const juce::Image&, juce::Rectangle<int> area);
+
+/** The smallest rectangle that holds every pixel with a non-zero alpha. */
+juce::Rectangle<int> visibleBounds (const juce::Image&);
+
+/** Whether two frames of a strip differ (so that a comparison can tell them apart). */
+bool framesDiffer (const juce::Image& strip, int frameWidth, int frameHeight, int frameA, int frameB);
+
+/** A mouse event on 'component' at 'position', the button pressed at 'downPosition'. */
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                             juce::ModifierKeys modifiers, juce::Point<float> downPosition);
+
+/** "(x, y, w, h)" for readable failures. */
+std::string describe (juce::Rectangle<int>);
+
+} // namespace tarn::test
