@@ -14,3 +14,9 @@ echo "Plug-ins built in $build/plugins:"
 ls -1 "$build/plugins"
 echo
 "$build/tools/host/tarnhost" "$build/plugins/TARN KESTRA_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
+
+# The editor metering a tone, both faces saved as pictures (in a virtual display when there is none).
+mkdir -p "$build/snapshots"
+snap=("$build/tools/host/tarnhost" "$build/plugins/TARN KESTRA_64x.so" --signal sine:1000:-12:3 --seconds 3
+      --snapshot "$build/snapshots/front.png" --snapshot-back "$build/snapshots/back.png")
+if [ -n "${DISPLAY:-}" ]; then "${snap[@]}"; else xvfb-run -a -s "-screen 0 1280x1024x24" "${snap[@]}"; fi

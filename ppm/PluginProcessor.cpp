@@ -18,8 +18,6 @@ namespace
 
 //==============================================================================
 TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
-    : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     needleL = needleR = holdL = holdR = 0;
     holdCountL = holdCountR = 0;
@@ -50,14 +48,6 @@ TarnOrvelAudioProcessor::~TarnOrvelAudioProcessor()
 }
 
 //==============================================================================
-bool TarnOrvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto ins = layouts.getMainInputChannels();
-    const auto outs = layouts.getMainOutputChannels();
-
-    return (ins == 2 && outs == 2) || (ins == 1 && outs == 1) || (ins == 1 && outs == 2);
-}
-
 void TarnOrvelAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const auto& s = ppm::globalSettings();

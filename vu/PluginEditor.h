@@ -1,18 +1,50 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "FrontPanel.h"
+#include "BackPanel.h"
 
 //==============================================================================
-/** The editor of the stereo VU meter: 540 by 167 pixels. */
-class TarnKestraAudioProcessorEditor  : public juce::AudioProcessorEditor
+/** The editor of the stereo VU meter, 540 by 167 pixels: the front face with the two needle
+    meters, and the back face with the meter settings.
+
+    A 20 ms timer takes the newest measurement (trying the processor's callback lock, never
+    waiting for it), lets falling needles glide between blocks, runs the Infinity hold and latches
+    the over LEDs; then it brings the controls in line with the settings and parameters. The
+    panels' change messages apply the controls, and the back face's command messages apply the
+    three knobs whose values it shows as text.
+*/
+class TarnKestraAudioProcessorEditor  : public juce::AudioProcessorEditor,
+                                        public juce::Timer,
+                                        public juce::ChangeListener
 {
 public:
     explicit TarnKestraAudioProcessorEditor (TarnKestraAudioProcessor&);
     ~TarnKestraAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
+    //==============================================================================
+    void handleCommandMessage (int commandId) override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Sets the controls from the settings and parameters; does nothing when update is false. */
+    void refreshControls (bool update);
+
+    /** The fraction of the last block's duration that has passed since it started, at time t
+        (seconds): 0 before the block, unbounded after it, 0 while no block has a duration. */
+    static float blockFraction (double t, double blockTime, double blockSeconds) noexcept;
+
+    //==============================================================================
+    std::unique_ptr<FrontPanel> frontPanel;
+    std::unique_ptr<BackPanel> backPanel;
+    bool ledLatchedR = false;
+    bool ledLatchedL = false;
 
 private:
+    void updateMeters();
+    void composeFrontPicture();
+    int backlightFrame() const;
+
     TarnKestraAudioProcessor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessorEditor)

@@ -24,8 +24,6 @@ namespace
 
 //==============================================================================
 TarnKestraAudioProcessor::TarnKestraAudioProcessor()
-    : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     overCountL = overCountR = 0;
 
@@ -60,14 +58,6 @@ TarnKestraAudioProcessor::~TarnKestraAudioProcessor()
 }
 
 //==============================================================================
-bool TarnKestraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto ins = layouts.getMainInputChannels();
-    const auto outs = layouts.getMainOutputChannels();
-
-    return (ins == 2 && outs == 2) || (ins == 1 && outs == 2) || (ins == 1 && outs == 1);
-}
-
 void TarnKestraAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const double r = clampRate (sampleRate);

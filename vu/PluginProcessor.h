@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <shared/MeterProcessor.h>
 #include <shared/MeterFilter.h>
 #include <shared/Relaxed.h>
 #include <shared/VuMeasurement.h>
@@ -11,7 +12,7 @@
     (left and right, or mid and side), each with a peak hold and an over counter, and keeps the
     LR/MS and Hold host parameters.
 */
-class TarnKestraAudioProcessor  : public juce::AudioProcessor
+class TarnKestraAudioProcessor  : public tarn::MeterProcessor
 {
 public:
     //==============================================================================
@@ -26,24 +27,8 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
-
-    //==============================================================================
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
-    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
-    bool isInputChannelStereoPair (int) const override          { return true; }
-    bool isOutputChannelStereoPair (int) const override         { return true; }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-    bool silenceInProducesSilenceOut() const override           { return false; }
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-
     //==============================================================================
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override                             { return true; }
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -53,13 +38,6 @@ public:
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-    //==============================================================================
-    int getNumPrograms() override                               { return 0; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
 
     //==============================================================================
     void getStateInformation (juce::MemoryBlock& destData) override;

@@ -1,5 +1,6 @@
 #include <support/PpmReference.h>
 #include <support/TestSupport.h>
+#include <support/ThreadRig.h>
 #include <shared/PpmMeasurement.h>
 #include <shared/StateChunk.h>
 
@@ -412,75 +413,31 @@ TEST_F (Ppm, ProcessingWhileSettingsParametersAndChunksChange)
     TarnOrvelAudioProcessor p;
     prepare (p, 48000.0);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
+    juce::Random hostRandom (2), messageRandom (3);
+    juce::MemoryBlock chunk;
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-
-        while (! stop)
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
-
-            const juce::ScopedLock sl (p.getCallbackLock());
-            p.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
-
-    std::thread host ([&]
-    {
-        juce::Random random (2);
-        juce::MemoryBlock chunk;
-
-        while (! stop)
-        {
-            setParam (p, 0, random.nextFloat());
-            setParam (p, 1, random.nextFloat());
+            setParam (p, 0, hostRandom.nextFloat());
+            setParam (p, 1, hostRandom.nextFloat());
             text (p, 0);
             p.getStateInformation (chunk);
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        }
-    });
-
-    std::thread editorTimer ([&]
-    {
-        while (! stop)
+        },
+        [&]
         {
-            {
-                const juce::ScopedTryLock sl (p.getCallbackLock());
+            p.applyPendingHoldRestart();
+            p.needleLShown = (float) p.needleL;
+            p.holdRShown = (float) juce::jmax (p.holdR, (double) p.latchR);
+            if (p.overCountL >= ppm::globalSettings().overSamples) p.overCountL = 0;
+        },
+        [&]
+        {
+            ppm::setGlobalSetting (3 + messageRandom.nextInt (7), messageRandom.nextFloat());
+            p.getSettingText (3 + messageRandom.nextInt (4));
+        });
 
-                if (sl.isLocked())
-                {
-                    p.applyPendingHoldRestart();
-                    p.needleLShown = (float) p.needleL;
-                    p.holdRShown = (float) juce::jmax (p.holdR, (double) p.latchR);
-                    if (p.overCountL >= ppm::globalSettings().overSamples) p.overCountL = 0;
-                }
-            }
-            std::this_thread::yield();
-        }
-    });
-
-    juce::Random random (3);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 600.0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end || blocks < 50)
-    {
-        ppm::setGlobalSetting (3 + random.nextInt (7), random.nextFloat());
-        p.getSettingText (3 + random.nextInt (4));
-    }
-
-    stop = true;
-    audio.join();
-    host.join();
-    editorTimer.join();
-
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (blocks, 0);
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdR));
 }

@@ -3,9 +3,8 @@
 // Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared fields race-free.
 #include <vu/PluginProcessor.h>
 #include <support/TestSupport.h>
+#include <support/ThreadRig.h>
 
-#include <atomic>
-#include <thread>
 
 using namespace tarn;
 
@@ -26,81 +25,36 @@ TEST (VuThreads, ProcessingWhileSettingsParametersAndChunksChange)
     p.setRateAndBufferSizeDetails (48000.0, 256);
     p.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 }, ticks { 0 };
+    juce::Random hostRandom (2), messageRandom (3);
+    juce::MemoryBlock chunk;
+    int ticks = 0;
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-
-        while (! stop)
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
-
-            const juce::ScopedLock sl (p.getCallbackLock());
-            p.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
-
-    std::thread host ([&]
-    {
-        juce::Random random (2);
-        juce::MemoryBlock chunk;
-
-        while (! stop)
-        {
-            setParam (p, 0, random.nextFloat());
-            setParam (p, 1, random.nextFloat());
+            setParam (p, 0, hostRandom.nextFloat());
+            setParam (p, 1, hostRandom.nextFloat());
             paramText (p, 1);
             p.getStateInformation (chunk);
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        }
-    });
-
-    std::thread editorTimer ([&]
-    {
-        while (! stop)
+        },
+        [&]
         {
-            {
-                const juce::ScopedTryLock sl (p.getCallbackLock());
+            const float f = (float) juce::jlimit (0.0, 2.0, 0.001 / juce::jmax (1.0e-6, p.blockSeconds));
+            p.needleLShown = TarnKestraAudioProcessor::shownValue (p.needleLPrev, p.needleL, f);
+            p.showHoldRight (f);
+            if (p.overCountL >= vu::globalSettings().overSamples) p.overCountL = 0;
+            if ((++ticks % 50) == 0) p.resetInfinityHold (f);
+        },
+        [&]
+        {
+            p.setGlobalSetting (3 + messageRandom.nextInt (8), messageRandom.nextFloat());
+            p.getSettingText (5);
+            p.getSettingText (6);
+            p.getSettingText (8);
+        });
 
-                if (sl.isLocked())
-                {
-                    const float f = (float) juce::jlimit (0.0, 2.0, 0.001 / juce::jmax (1.0e-6, p.blockSeconds));
-                    p.needleLShown = TarnKestraAudioProcessor::shownValue (p.needleLPrev, p.needleL, f);
-                    p.showHoldRight (f);
-                    if (p.overCountL >= vu::globalSettings().overSamples) p.overCountL = 0;
-                    if ((ticks % 50) == 0) p.resetInfinityHold (f);
-                    ++ticks;
-                }
-            }
-            std::this_thread::yield();
-        }
-    });
-
-    // This thread plays the message thread: every setting, again and again.
-    juce::Random random (3);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 600.0;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end || blocks < 50)
-    {
-        p.setGlobalSetting (3 + random.nextInt (8), random.nextFloat());
-        p.getSettingText (5);
-        p.getSettingText (6);
-        p.getSettingText (8);
-    }
-
-    stop = true;
-    audio.join();
-    host.join();
-    editorTimer.join();
-
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (blocks, 0);
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.needleR));
     EXPECT_TRUE (std::isfinite (p.holdL) && std::isfinite (p.holdR));
     vu::globalSettings().settingsLoaded = false;

@@ -2,8 +2,10 @@
 // prints what a host sees, sets parameters and chunks, and runs a generated or WAV signal through
 // the plug-in, checking that the audio passes unchanged.
 
+#include "EditorWindow.h"
 #include "VstHost.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <iostream>
@@ -26,7 +28,11 @@ namespace
             "  --out FILE.wav           write the processed audio\n"
             "  --rate HZ                sample rate (default 48000)\n"
             "  --block N                block size (default 512)\n"
-            "  --inputs N --outputs N   speaker arrangement to ask for (1 or 2 each)\n";
+            "  --inputs N --outputs N   speaker arrangement to ask for (1 or 2 each)\n"
+            "  --snapshot FILE.png      open the editor (X11; under xvfb-run without a display), meter the\n"
+            "                           signal in real time for --seconds, and save what the window shows\n"
+            "  --snapshot-back FILE.png then click the name plate and save the back face too\n"
+            "  --seconds S              how long the editor meters before the snapshot (default 2)\n";
     }
 
     std::vector<std::vector<float>> generate (const juce::String& spec, double rate, int channels)
@@ -135,6 +141,8 @@ int main (int argc, char* argv[])
     double rate = 48000.0;
     int block = 512, wantIns = 0, wantOuts = 0;
     bool info = false;
+    juce::String snapshot, snapshotBack;
+    double editorSeconds = 2.0;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -153,6 +161,9 @@ int main (int argc, char* argv[])
         else if (a == "--block")        block = juce::jmax (1, next().getIntValue());
         else if (a == "--inputs")       wantIns = next().getIntValue();
         else if (a == "--outputs")      wantOuts = next().getIntValue();
+        else if (a == "--snapshot")     snapshot = next();
+        else if (a == "--snapshot-back") snapshotBack = next();
+        else if (a == "--seconds")      editorSeconds = next().getDoubleValue();
         else { std::cerr << "unknown option " << a << "\n"; usage(); return 2; }
     }
 
@@ -185,11 +196,11 @@ int main (int argc, char* argv[])
     for (auto& [index, value] : sets)
         plugin->setParameter (index, value);
 
-    if (info || (signalSpec.isEmpty() && inFile.isEmpty()))
+    if (info || (signalSpec.isEmpty() && inFile.isEmpty() && snapshot.isEmpty()))
         for (auto& line : plugin->describe())
             std::cout << line << "\n";
 
-    if (signalSpec.isNotEmpty() || inFile.isNotEmpty())
+    if ((signalSpec.isNotEmpty() || inFile.isNotEmpty()) && snapshot.isEmpty())
     {
         std::vector<std::vector<float>> input;
 
@@ -232,6 +243,84 @@ int main (int argc, char* argv[])
             std::cerr << "tarnhost: cannot write " << outFile << "\n";
             return 1;
         }
+    }
+
+    if (snapshot.isNotEmpty())
+    {
+        auto input = generate (signalSpec.isNotEmpty() ? signalSpec : juce::String ("sine:1000:-12:2"), rate,
+                               juce::jmax (1, plugin->effect().numInputs));
+        plugin->start (rate, block);
+
+        juce::String error;
+        EditorWindow window (*plugin, error);
+
+        if (! window.isOpen())
+        {
+            std::cerr << "tarnhost: cannot open the editor: " << error << "\n";
+            return 1;
+        }
+
+        // Feed the signal in real time while the editor runs, looping it.
+        const auto length = input[0].size();
+        size_t position = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        double samplesDone = 0;
+        std::vector<std::vector<float>> chunkIn (input.size()), chunkOut;
+
+        auto feed = [&]
+        {
+            const double due = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001 * rate;
+
+            while (samplesDone + block <= due)
+            {
+                for (size_t ch = 0; ch < input.size(); ++ch)
+                {
+                    chunkIn[ch].resize ((size_t) block);
+                    for (int i = 0; i < block; ++i)
+                        chunkIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
+                }
+
+                plugin->process (chunkIn, chunkOut, block);
+                position = (position + (size_t) block) % length;
+                samplesDone += block;
+            }
+        };
+
+        window.idleFor ((int) (editorSeconds * 1000.0), feed);
+
+        auto savePng = [] (const juce::Image& image, const juce::String& name)
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat png;
+            return image.isValid() && out.openedOk() && png.writeImageToStream (image, out);
+        };
+
+        if (! savePng (window.capture(), snapshot))
+        {
+            std::cerr << "tarnhost: cannot write " << snapshot << "\n";
+            return 1;
+        }
+
+        std::cout << "editor " << window.getWidth() << " x " << window.getHeight() << " metered for "
+                  << editorSeconds << " s, front face saved to " << snapshot << "\n";
+
+        if (snapshotBack.isNotEmpty())
+        {
+            window.click (window.getWidth() / 2, window.getHeight() - 12);
+            window.idleFor (300, feed);
+
+            if (! savePng (window.capture(), snapshotBack))
+            {
+                std::cerr << "tarnhost: cannot write " << snapshotBack << "\n";
+                return 1;
+            }
+
+            std::cout << "back face saved to " << snapshotBack << "\n";
+        }
+
+        plugin->suspend();
     }
 
     if (chunkOut.isNotEmpty())

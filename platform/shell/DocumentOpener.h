@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarn::platform
+{
+
+/** Opens a document in the application the user's system associates with its type, as a double
+    click in the file manager would. Does nothing when the file does not exist.
+
+    Windows: the shell's default verb. Elsewhere: xdg-open (macOS: open) started with an argument
+    vector, never through a shell, so no character of the path can run a command; the document is
+    never executed itself, even when it carries an execute permission. Returns whether an opener
+    was started.
+*/
+bool openDocument (const juce::File& document);
+
+} // namespace tarn::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Each plug-in library compiles in its own pictures (resources/<plug-in>/*.png) as the framework's
+// binary data, all under the same namespace, so the shared code finds the pictures of whichever
+// library it is linked into.
+namespace BinaryData
+{
+    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+
+namespace tarn
+{
+    /** Decodes a picture compiled into this library, by its name without extension
+        ("knobImage"). Each call makes a new image; a missing or undecodable picture gives a null
+        image, which draws nothing. */
+    juce::Image loadEmbeddedImage (const char* name);
+}

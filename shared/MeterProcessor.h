@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarn
+{
+
+//==============================================================================
+/** What the four meters' processors have in common towards the host: a stereo bus pair that also
+    takes one input with one or two outputs, channels named "1", "2" ..., no tail, no MIDI, no
+    programs, an editor. Each plug-in's processor adds its parameters, measurement and state.
+*/
+class MeterProcessor  : public juce::AudioProcessor
+{
+public:
+    MeterProcessor()
+        : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {}
+
+    /** {2 in, 2 out}, {1 in, 2 out} and {1 in, 1 out}; never two inputs into one output. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override
+    {
+        const auto ins = layouts.getMainInputChannels();
+        const auto outs = layouts.getMainOutputChannels();
+        return (ins == 2 && outs == 2) || (ins == 1 && outs == 2) || (ins == 1 && outs == 1);
+    }
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    const juce::String getInputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const override { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const override          { return true; }
+    bool isOutputChannelStereoPair (int) const override         { return true; }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    bool silenceInProducesSilenceOut() const override           { return false; }
+    double getTailLengthSeconds() const override                { return 0.0; }
+    bool acceptsMidi() const override                           { return false; }
+    bool producesMidi() const override                          { return false; }
+    bool hasEditor() const override                             { return true; }
+
+    //==============================================================================
+    int getNumPrograms() override                               { return 0; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override  {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterProcessor)
+};
+
+} // namespace tarn

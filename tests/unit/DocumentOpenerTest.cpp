@@ -1,0 +1,82 @@
+#include <platform/shell/DocumentOpener.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using tarn::platform::openDocument;
+
+namespace
+{
+    /** A stand-in "xdg-open" first on the PATH, which writes the arguments it gets, one a line. */
+    struct FakeOpener
+    {
+        FakeOpener()
+        {
+            dir = juce::File::createTempFile ("tarn-opener");
+            dir.createDirectory();
+            record = dir.getChildFile ("record.txt");
+
+            const auto opener = dir.getChildFile ("xdg-open");
+            opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
+                                    false, false, "\n");
+            opener.setExecutePermission (true);
+
+            previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+            setenv ("PATH", (dir.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+        }
+
+        ~FakeOpener()
+        {
+            setenv ("PATH", previousPath.toRawUTF8(), 1);
+            dir.deleteRecursively();
+        }
+
+        /** The recorded arguments, once the opener has run. */
+        juce::StringArray arguments() const
+        {
+            for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
+                juce::Thread::sleep (10);
+
+            juce::Thread::sleep (50);
+            return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
+        }
+
+        juce::File dir, record;
+        juce::String previousPath;
+    };
+}
+
+TEST (DocumentOpener, MissingFileOpensNothing)
+{
+    FakeOpener opener;
+    EXPECT_FALSE (openDocument (opener.dir.getChildFile ("no such manual.pdf")));
+    EXPECT_FALSE (openDocument (juce::File()));
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (opener.record.exists());
+}
+
+TEST (DocumentOpener, PathIsOneArgumentAndNoShellSeesIt)
+{
+    FakeOpener opener;
+    // Were the path ever handed to a shell, these would create files in the working directory.
+    const auto marker = juce::File::getCurrentWorkingDirectory().getChildFile ("tarn-opened-by-a-shell");
+    const auto manual = opener.dir.getChildFile ("manual; touch tarn-opened-by-a-shell; $(touch tarn-opened-by-a-shell) 'x'.pdf");
+    ASSERT_TRUE (manual.replaceWithText ("manual"));
+
+    EXPECT_TRUE (openDocument (manual));
+    EXPECT_EQ (opener.arguments(), juce::StringArray (manual.getFullPathName()));
+    EXPECT_FALSE (marker.exists());
+}
+
+TEST (DocumentOpener, AnExecutableDocumentIsOpenedNotRun)
+{
+    FakeOpener opener;
+    const auto marker = opener.dir.getChildFile ("ran");
+    const auto manual = opener.dir.getChildFile ("manual.sh");
+    manual.replaceWithText ("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n", false, false, "\n");
+    manual.setExecutePermission (true);
+
+    EXPECT_TRUE (openDocument (manual));
+    EXPECT_EQ (opener.arguments(), juce::StringArray (manual.getFullPathName()));
+    EXPECT_FALSE (marker.exists());
+}

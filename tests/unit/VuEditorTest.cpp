@@ -1,0 +1,305 @@
+// The stereo VU editor as a component under a message manager: the display timer's
+// interpolation, Infinity hold and over lamps; applying and refreshing the controls; the command
+// messages; turning the faces.
+#include <vu/PluginEditor.h>
+#include <platform/settings/SettingsStore.h>
+#include <support/MessagePump.h>
+#include <support/TestSupport.h>
+
+using namespace tarn;
+
+namespace
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
+    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    struct VuEditorFixture : public ::testing::Test
+    {
+        VuEditorFixture()
+        {
+            vu::globalSettings().settingsLoaded = false;
+            processor = std::make_unique<TarnKestraAudioProcessor>();
+            editor = std::make_unique<TarnKestraAudioProcessorEditor> (*processor);
+            editor->stopTimer();                 // ticks are driven by hand
+        }
+
+        ~VuEditorFixture() override
+        {
+            editor.reset();
+            processor.reset();
+            vu::globalSettings().settingsLoaded = false;
+        }
+
+        /** One display tick with the block started long enough ago that f = b (seconds ago / duration). */
+        void tickAtFraction (double b)
+        {
+            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
+            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
+            editor->timerCallback();
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+        test::ScopedStoreFolder store;
+        std::unique_ptr<TarnKestraAudioProcessor> processor;
+        std::unique_ptr<TarnKestraAudioProcessorEditor> editor;
+    };
+}
+
+TEST (VuEditorFraction, BlockFraction)
+{
+    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 1.0), 0.5f);
+    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (13.0, 10.0, 1.0), 3.0f);   // no upper bound
+    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
+    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
+}
+
+TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
+{
+    struct Case { float previous, current; double b; float shown; };
+
+    for (auto c : { Case { 1.0f, 0.5f, 0.5, 0.75f }, Case { 1.0f, 0.5f, 1.0, 0.5f }, Case { 1.0f, 0.5f, 2.0, 0.0f },
+                    Case { 1.0f, 0.5f, 3.0, -0.5f }, Case { 0.5f, 0.8f, 2.0, 0.8f } })
+    {
+        processor->needleLPrev = c.previous;
+        processor->needleL = c.current;
+        tickAtFraction (c.b);
+        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (editor->frontPanel->meterL->needleValue, juce::jmax (-0.05f, c.shown), 0.002f);
+    }
+}
+
+TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
+{
+    setParam (*processor, 1, 0.5f);          // Infinity
+    processor->holdLPrev = processor->holdL = 0.8f;
+    tickAtFraction (0.5);
+    EXPECT_EQ (processor->holdLShown, 0.8f);
+    EXPECT_TRUE (editor->frontPanel->meterL->showHold);
+
+    processor->holdLPrev = processor->holdL = 0.3f;
+    tickAtFraction (0.5);
+    EXPECT_EQ (processor->holdLShown, 0.8f);          // latched
+
+    // A click on a meter moves the holds to where the needles are shown.
+    processor->needleLPrev = processor->needleL = 0.2f;
+    editor->frontPanel->meterR->clickedHold = true;
+    tickAtFraction (0.5);
+    EXPECT_FALSE (editor->frontPanel->meterR->clickedHold);
+    EXPECT_EQ (processor->holdL, 0.2f);
+
+    setParam (*processor, 1, 0.0f);          // Off hides the hold needle
+    tickAtFraction (0.5);
+    EXPECT_FALSE (editor->frontPanel->meterL->showHold);
+}
+
+TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
+{
+    auto& meterL = *editor->frontPanel->meterL;
+    auto& meterR = *editor->frontPanel->meterR;
+    const double overs = vu::globalSettings().overSamples;
+
+    tickAtFraction (0.5);
+    EXPECT_EQ (meterL.ledState, -1.0f);                // quiet: off after the first tick
+
+    processor->overCountL = overs;
+    tickAtFraction (0.5);
+    EXPECT_EQ (meterL.ledState, 1.0f);                 // the tick that takes the count: bright
+    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (meterR.ledState, -1.0f);
+
+    tickAtFraction (0.5);
+    EXPECT_EQ (meterL.ledState, 0.0f);                 // then latched: dim
+
+    meterR.clickedLed = true;                          // a click on either meter
+    tickAtFraction (0.5);
+    EXPECT_EQ (meterL.ledState, -1.0f);                // shows off in that tick ...
+    EXPECT_TRUE (editor->ledLatchedL);
+    tickAtFraction (0.5);
+    EXPECT_FALSE (editor->ledLatchedL);                // ... and the next one releases the latch
+    EXPECT_EQ (meterL.ledState, -1.0f);
+
+    // A click in a tick that also takes a new over keeps that lamp bright.
+    processor->overCountR = overs + 2;
+    meterL.clickedLed = true;
+    tickAtFraction (0.5);
+    EXPECT_EQ (meterR.ledState, 1.0f);
+}
+
+TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
+{
+    processor->needleLPrev = processor->needleL = 0.7f;
+    tickAtFraction (0.5);
+    const float shown = editor->frontPanel->meterL->needleValue;
+
+    std::thread audio ([this]
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->needleLPrev = processor->needleL = 0.1f;
+        setParam (*processor, 1, 1.0f);
+        juce::Thread::sleep (100);
+    });
+
+    juce::Thread::sleep (20);
+    editor->timerCallback();
+    audio.join();
+
+    EXPECT_EQ (editor->frontPanel->meterL->needleValue, shown);
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);   // the controls still follow
+}
+
+TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
+{
+    processor->setGlobalSetting (10, 0.67f);
+    processor->setGlobalSetting (9, 0.333f);
+    processor->setGlobalSetting (7, 0.75f);
+    processor->setGlobalSetting (4, 1.0f);
+    processor->setGlobalSetting (6, 0.6f);
+    processor->setGlobalSetting (5, 1.0f);
+    processor->setGlobalSetting (8, 0.3f);
+    vu::globalSettings().typeSetting = 0.5f;
+    setParam (*processor, 1, 0.5f);
+    setParam (*processor, 0, 1.0f);
+
+    editor->refreshControls (true);
+
+    auto& back = *editor->backPanel;
+    auto& front = *editor->frontPanel;
+    EXPECT_EQ (back.overRefKnob->getValue(), 2.0);
+    EXPECT_EQ (back.overCountKnob->getValue(), 3.0);
+    EXPECT_EQ (back.backlightKnob->getValue(), 3.0);
+    EXPECT_EQ (back.midAttenSwitch->getValue(), 2.0);
+    EXPECT_EQ (back.integrationKnob->getValue(), 12.0);
+    EXPECT_EQ (back.referenceKnob->getValue(), 24.0);
+    EXPECT_EQ (back.holdTimeKnob->getValue(), 6.0);
+    EXPECT_EQ (back.integrationText, "424ms");
+    EXPECT_EQ (back.referenceText, "0.0dBFS");
+    EXPECT_EQ (back.holdTimeText, "0.37s");
+    EXPECT_FALSE (back.vuTypeButton->getToggleState());     // exactly 0.5 shows A
+    EXPECT_EQ (front.holdSwitch->getValue(), 1.0);
+    EXPECT_TRUE (front.lrmsButton->getToggleState());
+    EXPECT_EQ (front.backlightIndex, 3);
+    EXPECT_TRUE (front.background.getPixelData() == front.msBackground.getPixelData());
+
+    // With false nothing changes.
+    processor->setGlobalSetting (10, 0.0f);
+    editor->refreshControls (false);
+    EXPECT_EQ (back.overRefKnob->getValue(), 2.0);
+}
+
+TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
+{
+    editor->backPanel->backlightKnob->setValue (3, juce::dontSendNotification);
+    editor->changeListenerCallback (nullptr);
+
+    EXPECT_EQ (vu::globalSettings().backlitSetting, 0.75);
+    auto& front = *editor->frontPanel;
+    EXPECT_EQ (front.backlightIndex, 3);
+
+    // Rows 366 to 487 of the strip now fill both dial places of the LR picture.
+    for (auto dialX : { 12, 277 })
+        for (auto [x, y] : { std::pair { 5, 5 }, std::pair { 200, 100 } })
+            EXPECT_EQ (front.lrBackground.getPixelAt (dialX + x, 16 + y).getARGB(),
+                       front.dialStrip.getPixelAt (x, 366 + y).getARGB());
+}
+
+TEST_F (VuEditorFixture, ApplyWritesSettingsAndParameters)
+{
+    auto& back = *editor->backPanel;
+    auto& front = *editor->frontPanel;
+    back.overRefKnob->setValue (1, juce::dontSendNotification);
+    back.overCountKnob->setValue (9, juce::dontSendNotification);
+    back.vuTypeButton->setToggleState (true, juce::dontSendNotification);
+    back.midAttenSwitch->setValue (1, juce::dontSendNotification);
+    front.holdSwitch->setValue (2, juce::dontSendNotification);
+    front.lrmsButton->setToggleState (true, juce::dontSendNotification);
+    back.uiChanged = true;
+
+    editor->changeListenerCallback (nullptr);
+
+    const auto& s = vu::globalSettings();
+    EXPECT_EQ (s.overRefSetting, (float) (1 * (double) 0.333f));
+    EXPECT_EQ (s.overSetting, (float) (9 * (double) 0.111f));
+    EXPECT_EQ (s.overSamples, 10.0);
+    EXPECT_EQ (s.typeSetting, 1.0f);
+    EXPECT_EQ (s.midSetting, 0.5f);
+    EXPECT_EQ (param (*processor, 1), 1.0f);
+    EXPECT_EQ (param (*processor, 0), 1.0f);
+    EXPECT_FALSE (back.uiChanged);
+}
+
+TEST_F (VuEditorFixture, TextKnobsApplyOnTheirCommandMessages)
+{
+    auto& back = *editor->backPanel;
+
+    back.integrationKnob->setValue (12, juce::dontSendNotification);
+    editor->handleCommandMessage (6);
+    EXPECT_EQ (processor->getSettingText (6), "424ms");
+
+    back.referenceKnob->setValue (24, juce::dontSendNotification);
+    editor->handleCommandMessage (5);
+    EXPECT_EQ (vu::globalSettings().referenceSetting, (double) (float) (24 * (double) 0.041666f));
+    EXPECT_EQ (processor->getSettingText (5), "-0.0dBFS");
+
+    back.holdTimeKnob->setValue (20, juce::dontSendNotification);
+    editor->handleCommandMessage (8);
+    EXPECT_EQ (processor->getSettingText (8), "10.00s");
+
+    const double before = vu::globalSettings().refGain;
+    editor->handleCommandMessage (7);            // not a text knob: nothing
+    EXPECT_EQ (vu::globalSettings().refGain, before);
+}
+
+TEST_F (VuEditorFixture, TurningTheKnobPostsItsCommandBeforeTheChange)
+{
+    // The editor must be the panel's parent for the command to reach it.
+    editor->backPanel->integrationKnob->setValue (16, juce::sendNotificationSync);
+    EXPECT_TRUE (editor->backPanel->uiChanged);
+    test::deliverPostedMessages();
+
+    EXPECT_EQ (vu::globalSettings().integrationSetting, (double) (float) (16 * (double) 0.05f));
+    EXPECT_EQ (editor->backPanel->integrationText, processor->getSettingText (6));
+    EXPECT_FALSE (editor->backPanel->uiChanged);
+}
+
+TEST_F (VuEditorFixture, FacesTurnAndLeavingTheBackSavesTheSettings)
+{
+    auto& front = *editor->frontPanel;
+    auto& back = *editor->backPanel;
+    const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuBacklit";
+
+    // A flip click together with a control change: nothing is applied.
+    back.backlightKnob->setValue (4, juce::dontSendNotification);
+    front.flipRequest = true;
+    front.uiChanged = true;
+    editor->changeListenerCallback (nullptr);
+    EXPECT_TRUE (back.isVisible());
+    EXPECT_FALSE (front.isVisible());
+    EXPECT_FALSE (front.uiChanged);
+    EXPECT_EQ (vu::globalSettings().backlitSetting, 0.5);
+
+    platform::SettingsStore::deleteValue (key);
+    back.flipRequest = true;
+    editor->changeListenerCallback (nullptr);
+    EXPECT_TRUE (front.isVisible());
+    EXPECT_FALSE (back.isVisible());
+    EXPECT_EQ (platform::SettingsStore::getValue (key, "absent"), "0.5");
+}
+
+TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
+{
+    struct Case { int x, y; bool flips; };
+
+    for (auto c : { Case { 216, 142, true }, Case { 329, 166, true }, Case { 215, 150, false },
+                    Case { 330, 150, false }, Case { 250, 141, false } })
+    {
+        auto& front = *editor->frontPanel;
+        front.flipRequest = false;
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
+                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
+                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
+        front.mouseDown (e);
+        EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
+    }
+}
