@@ -20,6 +20,43 @@ juce::String formatG9 (double value)
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
+double decimalValue (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto start = p;
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    bool mantissa = false;
+    while (p.isDigit()) { ++p; mantissa = true; }
+    if (*p == '.') ++p;
+    while (p.isDigit()) { ++p; mantissa = true; }
+
+    if (mantissa && (*p == 'e' || *p == 'E'))
+    {
+        auto e = p + 1;
+
+        if (*e == '+' || *e == '-')
+            ++e;
+
+        while (*e == '0')
+            ++e;
+
+        auto digits = e;
+        int count = 0;
+
+        while (digits.isDigit()) { ++digits; ++count; }
+
+        // Any exponent of six or more digits is far outside the range of a double; six nines
+        // say the same thing without overflowing.
+        if (count > 5)
+            return (juce::String (start, e) + "999999" + juce::String (digits)).getDoubleValue();
+    }
+
+    return text.getDoubleValue();
+}
+
 int truncToInt (double value) noexcept
 {
     if (! (value > -2147483649.0 && value < 2147483648.0))

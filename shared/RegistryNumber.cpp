@@ -9,7 +9,7 @@ namespace tarn
 float RegistryNumber::read (const juce::String& keyPath, const char* valueName, const char* absentText)
 {
     const auto text = platform::SettingsStore::getValue (keyPath + valueName, absentText);
-    return (float) text.getDoubleValue();
+    return (float) decimalValue (text);
 }
 
 void RegistryNumber::write (const juce::String& keyPath, const char* valueName, float value)

@@ -141,7 +141,7 @@ bool read (const void* data, int sizeInBytes, const char* rootTag,
         {
             if (element->getAttributeName (i).equalsIgnoreCase (name))
             {
-                *value = element->getAttributeValue (i).getDoubleValue();
+                *value = decimalValue (element->getAttributeValue (i));
                 break;
             }
         }

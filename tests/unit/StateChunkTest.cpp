@@ -37,6 +37,21 @@ TEST (NumberText, IgnoresTheProcessLocale)
     std::setlocale (LC_NUMERIC, saved.c_str());
 }
 
+TEST (NumberText, DecimalValueReadsLikeTheFramework)
+{
+    struct Case { const char* text; double value; };
+
+    for (auto c : { Case { "0.5", 0.5 }, Case { "  -2.5e1x", -25.0 }, Case { "abc", 0.0 }, Case { "1.0", 1.0 },
+                    Case { "0.100000001", 0.100000001 }, Case { "7", 7.0 }, Case { "", 0.0 }, Case { ".25", 0.25 },
+                    Case { "3e", 3.0 }, Case { "1e0000000000002", 100.0 } })
+        EXPECT_EQ (decimalValue (c.text), c.value) << c.text;
+
+    // Exponents far beyond any double: infinity or zero, without overflowing an int on the way.
+    EXPECT_EQ (decimalValue ("3E333333333333333333330"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (decimalValue ("-3e+99999999999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (decimalValue ("3e-99999999999"), 0.0);
+}
+
 TEST (NumberText, TruncationTowardZeroWithoutUndefinedBehaviour)
 {
     EXPECT_EQ (truncToInt (2.9), 2);
