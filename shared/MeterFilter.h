@@ -35,6 +35,13 @@ public:
     /** One sample through the second-order section whatever the type (type 0 passes it). */
     inline double processBiquadSample (double x) noexcept;
 
+    /** True for the types that processSample runs as a second-order section (all but 0, 2 and
+        9): for them processSample equals processSecondOrderSample. */
+    bool runsAsSecondOrder() const noexcept          { return type != 0 && type != 2 && type != 9; }
+
+    /** processSample without the look at the type, for a filter that runsAsSecondOrder(). */
+    inline double processSecondOrderSample (double x) noexcept;
+
     /** Zeroes the history and recomputes the coefficients; the offset stays. */
     void clearHistory() noexcept;
 
@@ -103,6 +110,13 @@ inline double MeterFilter::processSample (double x) noexcept
         return y0;
     }
 
+    return runSecondOrder();
+}
+
+inline double MeterFilter::processSecondOrderSample (double x) noexcept
+{
+    offset = -offset;
+    x0 = x + offset;
     return runSecondOrder();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace tarn::StateChunk
@@ -47,6 +48,43 @@ namespace
                     return false;
 
             i += extra + 1;
+        }
+
+        return true;
+    }
+
+    /** Every "&" starts one of the five XML entities or a character reference closed by ";". The
+        framework's parser steps past the end of the text on an unclosed character reference, and
+        no chunk of ours holds any other kind. */
+    bool entitiesAreWellFormed (const char* s, size_t n) noexcept
+    {
+        const std::string_view text (s, n);
+
+        for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
+        {
+            const auto rest = text.substr (i + 1);
+            bool ok = false;
+
+            for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+                ok = ok || rest.substr (0, std::strlen (name)) == name;
+
+            if (! ok && rest.size() > 1 && rest[0] == '#')
+            {
+                const bool hex = rest[1] == 'x' || rest[1] == 'X';
+                size_t k = hex ? 2 : 1, digits = 0;
+
+                while (k < rest.size() && digits <= 8
+                        && (hex ? std::isxdigit ((unsigned char) rest[k]) : std::isdigit ((unsigned char) rest[k])))
+                {
+                    ++k;
+                    ++digits;
+                }
+
+                ok = digits >= 1 && digits <= 8 && k < rest.size() && rest[k] == ';';
+            }
+
+            if (! ok)
+                return false;
         }
 
         return true;
@@ -119,7 +157,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     // A zero byte ends the text, as it would for the framework's decoder.
     const auto n = (size_t) (std::find (text, text + length, '\0') - text);
 
-    if (! isStrictUtf8 (reinterpret_cast<const juce::uint8*> (text), n) || parserWouldHang (text, n))
+    if (! isStrictUtf8 (reinterpret_cast<const juce::uint8*> (text), n)
+         || ! entitiesAreWellFormed (text, n)
+         || parserWouldHang (text, n))
         return nullptr;
 
     const auto xml = juce::String::fromUTF8 (text, (int) n);

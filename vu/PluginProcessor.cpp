@@ -121,15 +121,15 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     auto hpL = *highPassL;
     auto hpR = *highPassR;
     const float* inL = buffer.getReadPointer (0);
+    const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    if (in >= 2)
+    // The sample loop, with the high-pass step chosen once per block.
+    const auto measure = [&] (auto highPass)
     {
-        const float* inR = buffer.getReadPointer (1);
-
         for (int i = 0; i < n; ++i)
         {
-            const auto l = (float) hpL.processSample (measurable (inL[i]));
-            const auto r = (float) hpR.processSample (measurable (inR[i]));
+            const auto l = (float) highPass (hpL, measurable (inL[i]));
+            const auto r = inR != nullptr ? (float) highPass (hpR, measurable (inR[i])) : l;
 
             const float a = midSide ? std::abs ((l + r) * midGain) : std::abs (l);
             const float b = midSide ? std::abs (l - r) : std::abs (r);
@@ -137,22 +137,15 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             left.step (a, block, tuningsL);
             right.step (b, block, tuningsR);
         }
+    };
 
-        *highPassR = hpR;
-    }
+    if (hpL.runsAsSecondOrder() && hpR.runsAsSecondOrder())
+        measure ([] (MeterFilter& f, double x) { return f.processSecondOrderSample (x); });
     else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto l = (float) hpL.processSample (measurable (inL[i]));
+        measure ([] (MeterFilter& f, double x) { return f.processSample (x); });
 
-            const float a = midSide ? std::abs ((l + l) * midGain) : std::abs (l);
-            const float b = midSide ? std::abs (l - l) : std::abs (l);
-
-            left.step (a, block, tuningsL);
-            right.step (b, block, tuningsR);
-        }
-    }
+    if (inR != nullptr)
+        *highPassR = hpR;
 
     *highPassL = hpL;
     left.store (*ballisticsL, tuningsL);

@@ -141,8 +141,17 @@ TEST (StateChunk, MarkupThatWouldHangTheParserIsMalformed)
         EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
     }
 
-    // A declaration or a comment before the element is still fine.
-    for (auto* xml : { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "<!-- saved --><T hold=\"1\"/>" })
+    // Found by the chunk fuzzer: an unclosed character reference made the parser read past the
+    // end of the text. Unknown entities are refused with them.
+    for (auto* xml : { "<N> S&#x00000", "<T hold=\"1&#12\"/>", "<T hold=\"&#x;\"/>", "<T hold=\"&nbsp;\"/>", "<T hold=\"&\"/>" })
+    {
+        const auto chunk = chunkOf (xml);
+        EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
+    }
+
+    // A declaration or a comment before the element, and proper entities, are still fine.
+    for (auto* xml : { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "<!-- saved --><T hold=\"1\"/>",
+                       "<T hold=\"&#49;&#x2E;&amp;&lt;&gt;&quot;&apos;\"/>" })
     {
         const auto chunk = chunkOf (xml);
         EXPECT_NE (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
