@@ -35,6 +35,7 @@ bool SettingsStore::deleteValue (const juce::String& valuePath)
 #else
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <platform/xml/SafeXml.h>
 
 namespace tarn::platform
 {
@@ -73,15 +74,30 @@ namespace
         return valuePath.replaceCharacter ('/', '\\').trim();
     }
 
+    /** The store's XML, or nothing when the file is missing, damaged or does not parse. The
+        bytes are checked before the framework's parser sees them (it can be made to hang or to
+        read out of bounds by damaged text). */
+    std::unique_ptr<juce::XmlElement> parseStore (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+            return nullptr;
+
+        const auto* text = static_cast<const char*> (bytes.getData());
+
+        if (! isSafeXmlText (text, bytes.getSize()))
+            return nullptr;
+
+        return juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
+    }
+
     /** Reads the whole store, or nothing when the file is missing or does not parse. */
     juce::StringPairArray readAll (const juce::File& file)
     {
         juce::StringPairArray values (true);
 
-        if (! file.existsAsFile())
-            return values;
-
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = parseStore (file))
         {
             if (xml->hasTagName ("PROPERTIES"))
                 for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
@@ -115,8 +131,10 @@ namespace
         if (! processGuard.isLocked())
             return false;
 
-        if (file.existsAsFile() && file.getSize() > 0 && juce::parseXML (file) == nullptr)
-            file.copyFileTo (file.withFileExtension (".xml.corrupt"));
+        // A damaged file is kept aside, and the framework never parses it.
+        if (file.existsAsFile() && file.getSize() > 0 && parseStore (file) == nullptr)
+            if (! file.moveFileTo (file.withFileExtension (".xml.corrupt")))
+                return false;
 
         auto options = storeOptions();
         options.processLock = &processLock;

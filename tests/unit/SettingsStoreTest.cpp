@@ -58,7 +58,15 @@ TEST_F (Store, CorruptOrTruncatedFilesReadAsAbsentAndAreKeptAside)
     ASSERT_TRUE (SettingsStore::setValue (key + "b", "2"));
     const auto good = folder.storeFile().loadFileAsString();
 
-    const juce::String variants[] = { good.substring (0, good.length() / 2), "garbage \x01\x02 <<<", "<PROPERTIES><VALUE name=" };
+    const juce::String variants[] =
+    {
+        good.substring (0, good.length() / 2),
+        "garbage \x01\x02 <<<",
+        "<PROPERTIES><VALUE name=",
+        // Text the framework's XML parser cannot take: it would hang, or read past the end.
+        "<PROPERTIES><?x?>text<VALUE name=\"" + key + "a\" val=\"sz:9\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"" + key + "a\" val=\"sz:&#x31",
+    };
 
     for (auto& damaged : variants)
     {
