@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-        if (! (sameBits (p.holdParam, hold) && sameBits (p.lrmsParam, lrms)))
+        // The same values (a -0 may come back as +0, which the meter cannot tell apart).
+        if (! (p.holdParam == hold && p.lrmsParam == lrms))
             abort();
     }
 
