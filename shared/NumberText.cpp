@@ -28,6 +28,10 @@ double decimalValue (const juce::String& text)
     if (*p == '+' || *p == '-')
         ++p;
 
+    // Text that does not start with a number ("nan", "inf", "Infinity" among it) reads as 0.
+    if (! (p.isDigit() || (*p == '.' && p[1] >= '0' && p[1] <= '9')))
+        return 0.0;
+
     bool mantissa = false;
     while (p.isDigit()) { ++p; mantissa = true; }
     if (*p == '.') ++p;

@@ -12,9 +12,9 @@ namespace tarn
 juce::String formatG9 (double value);
 
 /** The number at the start of a text, as juce::String::getDoubleValue reads it (leading blanks,
-    sign, digits, decimal point, exponent; 0 when the text does not start with a number), except
-    that an exponent of absurd length is read as the out-of-range exponent it is, instead of
-    overflowing the framework's integer arithmetic. */
+    sign, digits, decimal point, exponent; 0 when the text does not start with a number, "nan" and
+    "inf" included), except that an exponent of absurd length is read as the out-of-range
+    exponent it is, instead of overflowing the framework's integer arithmetic. */
 double decimalValue (const juce::String& text);
 
 /** int() of the measurement code: cuts toward zero. Values that no int can hold (NaN, infinities,

@@ -4,7 +4,8 @@
 // opcodes. Its entry is compiled under another name (juceVSTPluginMain), and this one wraps it so
 // that the host sees exactly the configuration our plug-ins promise: no programs, version 200,
 // vendor version 200, our canDo answers, the plug-in's own text for parameter indexes it does not
-// have (TARN_UNKNOWN_PARAMETER_TEXT), and pins named after the channels.
+// have (TARN_UNKNOWN_PARAMETER_TEXT), pins named after the channels, and 44100 Hz when a host
+// reports a sample rate of 0 or less.
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -117,6 +118,12 @@ namespace
 
             case effGetVstVersion:
                 return kVstVersion;
+
+            case effSetSampleRate:
+                // A host that reports no sample rate gets the meters running at 44100 Hz.
+                if (! (opt > 0.0f))
+                    opt = 44100.0f;
+                break;
 
             case effGetParamName:
             case effGetParamDisplay:

@@ -51,61 +51,88 @@ namespace
         return true;
     }
 
-    /** Every "&" starts one of the five XML entities or a character reference closed by ";". The
-        framework's parser steps past the end of the text on an unclosed character reference, and
-        no chunk of ours holds any other kind. */
-    bool entitiesAreWellFormed (const char* s, size_t n) noexcept
+    bool isHexDigit (char c) noexcept      { return std::isxdigit ((unsigned char) c) != 0; }
+    bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    /** The framework's parser reads a hexadecimal character reference ("&#x...") until ";" or
+        an illegal character, then steps over that character: when the text ends inside the
+        reference, it steps past the end. */
+    bool hexReferenceRunsOffTheEnd (std::string_view text) noexcept
     {
-        const std::string_view text (s, n);
-
-        for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
+        for (size_t i = text.find ("&#"); i != std::string_view::npos; i = text.find ("&#", i + 1))
         {
-            const auto rest = text.substr (i + 1);
-            bool ok = false;
+            size_t k = i + 2;
 
-            for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-                ok = ok || rest.substr (0, std::strlen (name)) == name;
+            if (k >= text.size())
+                continue;                          // "&#" at the very end: refused without stepping
 
-            if (! ok && rest.size() > 1 && rest[0] == '#')
-            {
-                const bool hex = rest[1] == 'x' || rest[1] == 'X';
-                size_t k = hex ? 2 : 1, digits = 0;
+            if (text[k] != 'x' && text[k] != 'X')
+                continue;                          // decimal references stop at the end safely
 
-                while (k < rest.size() && digits <= 8
-                        && (hex ? std::isxdigit ((unsigned char) rest[k]) : std::isdigit ((unsigned char) rest[k])))
-                {
-                    ++k;
-                    ++digits;
-                }
+            ++k;
 
-                ok = digits >= 1 && digits <= 8 && k < rest.size() && rest[k] == ';';
-            }
+            for (int digits = 0; k < text.size() && text[k] != ';'; ++k)
+                if (! isHexDigit (text[k]) || ++digits > 8)
+                    break;
 
-            if (! ok)
-                return false;
+            if (k >= text.size())
+                return true;
         }
 
-        return true;
+        return false;
     }
 
-    /** The framework's XML parser never returns from an element whose content holds a processing
-        instruction or a comment followed by text (it steps back over them and finds them again).
-        No chunk of ours has either inside its element, so such text is malformed here. Works on
-        the raw bytes: the markup characters are ASCII, which never occurs inside a multi-byte
-        sequence. */
-    bool parserWouldHang (const char* s, size_t n) noexcept
+    /** Past blanks, processing instructions and comments, as the parser skips them between
+        child elements. */
+    size_t skipIgnorable (std::string_view text, size_t k) noexcept
     {
-        const std::string_view text (s, n);
-
-        for (size_t i = 0; i + 1 < n; ++i)
+        for (;;)
         {
-            const auto next = (unsigned char) s[i + 1];
+            while (k < text.size() && isBlank (text[k]))
+                ++k;
 
-            if (s[i] == '<' && (std::isalpha (next) || next == '_' || next == ':'))
+            const auto rest = text.substr (k);
+            const char* close = rest.substr (0, 2) == "<?" ? "?>" : (rest.substr (0, 4) == "<!--" ? "-->" : nullptr);
+
+            if (close == nullptr)
+                return k;
+
+            const auto end = text.find (close, k + 2);
+
+            if (end == std::string_view::npos)
+                return text.size();
+
+            k = end + std::strlen (close);
+        }
+    }
+
+    /** Inside an element, the parser skips a processing instruction, finds text, steps back to
+        before the instruction to read the text, stops at the instruction, and so on for ever.
+        Comments alone are fine: the text reader skips them itself. */
+    bool processingInstructionBeforeText (std::string_view text) noexcept
+    {
+        size_t firstElement = std::string_view::npos;
+
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+        {
+            const auto next = (unsigned char) text[i + 1];
+
+            if (text[i] == '<' && (std::isalpha (next) || next == '_' || next == ':'))
             {
-                const auto rest = text.substr (i);
-                return rest.find ("<?") != std::string_view::npos || rest.find ("<!--") != std::string_view::npos;
+                firstElement = i;
+                break;
             }
+        }
+
+        if (firstElement == std::string_view::npos)
+            return false;
+
+        for (size_t i = text.find ("<?", firstElement); i != std::string_view::npos; i = text.find ("<?", i + 2))
+        {
+            const auto k = skipIgnorable (text, i);
+
+            if (k < text.size() && text[k] != '<')
+                return true;
         }
 
         return false;
@@ -117,8 +144,8 @@ bool isSafeXmlText (const char* text, size_t n) noexcept
     return text != nullptr
         && std::memchr (text, 0, n) == nullptr
         && isStrictUtf8 (reinterpret_cast<const unsigned char*> (text), n)
-        && entitiesAreWellFormed (text, n)
-        && ! parserWouldHang (text, n);
+        && ! hexReferenceRunsOffTheEnd (std::string_view (text, n))
+        && ! processingInstructionBeforeText (std::string_view (text, n));
 }
 
 } // namespace tarn::platform

@@ -82,11 +82,12 @@ namespace
         /** The needle value a signal settles at after 2.5 s: the meter's own measurement, run in
             this process on the same samples (the VU ballistics are not linear, so the settled
             reading is not simply the rectified average). */
-        static double steadyNeedle (const std::function<float (int, double)>& signal, int channel)
+        static double steadyNeedle (const std::function<float (int, double)>& signal, int channel,
+                                    double processorRate = rate)
         {
             TarnKestraAudioProcessor p;
-            p.setRateAndBufferSizeDetails (rate, block);
-            p.prepareToPlay (rate, block);
+            p.setRateAndBufferSizeDetails (processorRate, block);
+            p.prepareToPlay (processorRate, block);
             juce::AudioBuffer<float> buffer (2, block);
             juce::MidiBuffer midi;
 
@@ -144,6 +145,23 @@ TEST_F (VuEditor, NeedlesStandWhereTheLawPutsThemForASteadyTone)
         EXPECT_EQ (shot.getPixelAt ((int) rest.x, (int) rest.y).getARGB(), dialPixel (origins[ch], rest).getARGB())
             << "a needle is still at rest";
     }
+}
+
+TEST_F (VuEditor, AHostWithoutASampleRateGetsTheMeterAt44100)
+{
+    plugin->suspend();
+    plugin->start (0.0, block);                // the host reports no sample rate
+
+    juce::String error;
+    EditorWindow window (*plugin, error);
+    ASSERT_TRUE (window.isOpen()) << error;
+
+    const auto signal = [] (int, double t) { return sine (0.2512, t); };
+    meter (window, signal, 2500);
+    const auto shot = window.capture();
+
+    const double settled = steadyNeedle (signal, 0, 44100.0);
+    EXPECT_LT (darkestAround (shot, needlePoint (settled, 105, { 12, 16 })), 0.25f) << "no needle at the reading " << settled;
 }
 
 TEST_F (VuEditor, OverLampLatchesAfterAnOverAndShowsOffWhenQuiet)

@@ -61,7 +61,7 @@ TEST_F (PpmSettings, OutOfRangeAndUnreadableValues)
     struct Case { const char* stored; double integrationMs; double holdMs; const char* reference; };
 
     for (auto c : { Case { "1.5", 10.149, 1000.0, "-12.0dBFS" }, Case { "-0.1", 10.149, 1000.0, "-12.0dBFS" },
-                    Case { "abc", 0.0, 100.0, "-24.0dBFS" }, Case { "nan", 10.149, 1000.0, "-12.0dBFS" } })
+                    Case { "abc", 0.0, 100.0, "-24.0dBFS" }, Case { "nan", 0.0, 100.0, "-24.0dBFS" } })
     {
         ppm::globalSettings().settingsLoaded = false;
 

@@ -71,7 +71,7 @@ TEST_F (VuSettings, StoredValuesAndFallbacks)
         { "vuType",        "7",     0.0f },     // out of range: type A
         { "vuType",        nullptr, 0.5f },     // absent: type B
         { "vuType",        "-0.5",  0.0f },
-        { "vuType",        "nan",   0.0f },     // not a usable number: the fallback
+        { "vuType",        "nan",   0.0f },     // no number: 0
         { "vuM",           "0.3",   0.3f },
         { "vuM",           "1.5",   0.5f },
         { "vuReference",   "abc",   0.0f },     // no number reads as 0
