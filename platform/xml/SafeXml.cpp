@@ -54,32 +54,55 @@ namespace
     bool isHexDigit (char c) noexcept      { return std::isxdigit ((unsigned char) c) != 0; }
     bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    /** The framework's parser reads a hexadecimal character reference ("&#x...") until ";" or
-        an illegal character, then steps over that character: when the text ends inside the
-        reference, it steps past the end. */
-    bool hexReferenceRunsOffTheEnd (std::string_view text) noexcept
+    /** Every "&" starts one of the five XML entities (in any letter case, as the parser
+        compares them) or a character reference closed by ";". The parser steps past the end of
+        the text on a hexadecimal reference cut off by it, and reads other named entities as
+        markup to parse again, which has led it out of bounds too. No chunk of ours holds any. */
+    bool entitiesAreSafe (std::string_view text) noexcept
     {
-        for (size_t i = text.find ("&#"); i != std::string_view::npos; i = text.find ("&#", i + 1))
+        const auto startsWithIgnoringCase = [] (std::string_view s, const char* word)
         {
-            size_t k = i + 2;
+            const auto n = std::strlen (word);
 
-            if (k >= text.size())
-                continue;                          // "&#" at the very end: refused without stepping
+            if (s.size() < n)
+                return false;
 
-            if (text[k] != 'x' && text[k] != 'X')
-                continue;                          // decimal references stop at the end safely
+            for (size_t i = 0; i < n; ++i)
+                if (std::tolower ((unsigned char) s[i]) != word[i])
+                    return false;
 
-            ++k;
+            return true;
+        };
 
-            for (int digits = 0; k < text.size() && text[k] != ';'; ++k)
-                if (! isHexDigit (text[k]) || ++digits > 8)
-                    break;
+        for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
+        {
+            const auto rest = text.substr (i + 1);
+            bool ok = false;
 
-            if (k >= text.size())
-                return true;
+            for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+                ok = ok || startsWithIgnoringCase (rest, name);
+
+            if (! ok && rest.size() > 1 && rest[0] == '#')
+            {
+                const bool hex = rest[1] == 'x' || rest[1] == 'X';
+                const size_t maxDigits = hex ? 8 : 12;
+                size_t k = hex ? 2 : 1, digits = 0;
+
+                while (k < rest.size() && digits <= maxDigits
+                        && (hex ? isHexDigit (rest[k]) : std::isdigit ((unsigned char) rest[k]) != 0))
+                {
+                    ++k;
+                    ++digits;
+                }
+
+                ok = digits >= 1 && digits <= maxDigits && k < rest.size() && rest[k] == ';';
+            }
+
+            if (! ok)
+                return false;
         }
 
-        return false;
+        return true;
     }
 
     /** Past blanks, processing instructions and comments, as the parser skips them between
@@ -144,7 +167,7 @@ bool isSafeXmlText (const char* text, size_t n) noexcept
     return text != nullptr
         && std::memchr (text, 0, n) == nullptr
         && isStrictUtf8 (reinterpret_cast<const unsigned char*> (text), n)
-        && ! hexReferenceRunsOffTheEnd (std::string_view (text, n))
+        && entitiesAreSafe (std::string_view (text, n))
         && ! processingInstructionBeforeText (std::string_view (text, n));
 }
 

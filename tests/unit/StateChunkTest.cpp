@@ -136,9 +136,10 @@ TEST (StateChunk, MarkupThatWouldHarmTheParserIsMalformed)
     };
 
     // Found by the chunk fuzzer: the parser never returned from the first three, and read past
-    // the end of the text in the others.
+    // the end of the text with the others; unknown entities and open references go with them.
     for (auto* xml : { "<O> ]T> <?v=\"1.0T,?> &?0;\">)<T%A}}}}}}}/>", "<a><?x?>b</a>", "<a><?x?> <!-- c --> t</a>",
-                       "<N> S&#x00000", "<T hold=\"1\">&#x31", "<T hold=\"&#x" })
+                       "<N> S&#x00000", "<T hold=\"1\">&#x31", "<T hold=\"&#x",
+                       "<N>>\x17<T>0<TAR$$$0$$$$88&<T>0<TAR;88888&;8877770</N>", "<a>x&nbsp;y</a>", "<a>x&#12</a>", "<a>&#;</a>" })
     {
         const auto chunk = chunkOf (xml);
         EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
@@ -147,7 +148,7 @@ TEST (StateChunk, MarkupThatWouldHarmTheParserIsMalformed)
     // What the parser takes safely is still left to it.
     for (auto* xml : { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "<!-- saved --><T hold=\"1\"/>",
                        "<T hold=\"1\"/><!-- x -->", "<a><!-- c -->b</a>", "<a><?x?><b/></a>",
-                       "<T hold=\"&#49;&#x2E;&amp;&AMP;&lt;&gt;&quot;&apos;&#;&nbsp;\"/>", "<a>x&#12</a>" })
+                       "<T hold=\"&#49;&#x2E;&amp;&AMP;&lt;&gt;&quot;&apos;\"/>" })
     {
         const auto chunk = chunkOf (xml);
         EXPECT_NO_FATAL_FAILURE (StateChunk::parse (chunk.getData(), (int) chunk.getSize())) << xml;
