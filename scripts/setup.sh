@@ -4,14 +4,8 @@
 # carry their own VST 2.4 interface.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    juce-modules-source juce-tools
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libasound2-dev libcurl4-openssl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
-)
+# The packages, one a line (also read by .ci/run).
+mapfile -t packages < "$(dirname "${BASH_SOURCE[0]}")/packages.txt"
 
 missing=()
 for p in "${packages[@]}"; do
