@@ -52,7 +52,8 @@ namespace
     }
 
     bool isHexDigit (char c) noexcept      { return std::isxdigit ((unsigned char) c) != 0; }
-    bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    /** Blanks the parser skips in any locale (it may skip more; never fewer). */
+    bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
     /** Every "&" starts one of the five XML entities (in any letter case, as the parser
         compares them) or a character reference closed by ";". The parser steps past the end of
@@ -131,26 +132,13 @@ namespace
 
     /** Inside an element, the parser skips a processing instruction, finds text, steps back to
         before the instruction to read the text, stops at the instruction, and so on for ever.
-        Comments alone are fine: the text reader skips them itself. */
+        Comments alone are fine (the text reader skips them itself), and so are instructions in
+        the prolog, before anything else. */
     bool processingInstructionBeforeText (std::string_view text) noexcept
     {
-        size_t firstElement = std::string_view::npos;
+        const auto prologEnd = skipIgnorable (text, 0);
 
-        for (size_t i = 0; i + 1 < text.size(); ++i)
-        {
-            const auto next = (unsigned char) text[i + 1];
-
-            if (text[i] == '<' && (std::isalpha (next) || next == '_' || next == ':'))
-            {
-                firstElement = i;
-                break;
-            }
-        }
-
-        if (firstElement == std::string_view::npos)
-            return false;
-
-        for (size_t i = text.find ("<?", firstElement); i != std::string_view::npos; i = text.find ("<?", i + 2))
+        for (size_t i = text.find ("<?", prologEnd); i != std::string_view::npos; i = text.find ("<?", i + 2))
         {
             const auto k = skipIgnorable (text, i);
 

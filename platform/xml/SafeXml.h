@@ -13,8 +13,8 @@ namespace tarn::platform
     parser.
 
     Checks: strict UTF-8 (RFC 3629) without zero bytes; every "&" one of the five XML entities or
-    a character reference closed by ";"; no processing instruction after the first element start
-    that is followed (past blanks, comments and other instructions) by anything but an element.
+    a character reference closed by ";"; no processing instruction past the prolog that is
+    followed (past blanks, comments and other instructions) by anything but an element.
 */
 bool isSafeXmlText (const char* text, size_t numBytes) noexcept;
 

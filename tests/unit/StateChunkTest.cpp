@@ -138,6 +138,7 @@ TEST (StateChunk, MarkupThatWouldHarmTheParserIsMalformed)
     // Found by the chunk fuzzer: the parser never returned from the first three, and read past
     // the end of the text with the others; unknown entities and open references go with them.
     for (auto* xml : { "<O> ]T> <?v=\"1.0T,?> &?0;\">)<T%A}}}}}}}/>", "<a><?x?>b</a>", "<a><?x?> <!-- c --> t</a>",
+                       "<<?x\"?>\rNKES>\v\v<?x\"?>\r\r\r\x10<NKE",
                        "<N> S&#x00000", "<T hold=\"1\">&#x31", "<T hold=\"&#x",
                        "<N>>\x17<T>0<TAR$$$0$$$$88&<T>0<TAR;88888&;8877770</N>", "<a>x&nbsp;y</a>", "<a>x&#12</a>", "<a>&#;</a>" })
     {
