@@ -50,4 +50,39 @@ namespace tarn::bench
 
         std::unique_ptr<Processor> processor;
     };
+
+    /** The meter's own block processing. */
+    template <typename Processor>
+    void production (benchmark::State& state, int inputs)
+    {
+        Prepared<Processor> meter (inputs);
+        auto buffer = programme (2);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            meter.processor->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (meter.processor->needleL);
+        }
+
+        report (state);
+    }
+
+    /** The same measurement by the literal steps (the tests' reference). */
+    template <typename Processor, typename Reference>
+    void literal (benchmark::State& state, int inputs)
+    {
+        Prepared<Processor> meter (inputs);
+        Reference reference (*meter.processor);
+        auto buffer = programme (2);
+        const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+
+        for (auto _ : state)
+        {
+            reference.process (channels, inputs, blockSize, rate, 0.0f);
+            benchmark::DoNotOptimize (reference.needleL);
+        }
+
+        report (state);
+    }
 }

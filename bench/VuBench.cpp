@@ -15,36 +15,8 @@ using namespace tarn::bench;
 
 namespace
 {
-    void production (benchmark::State& state, int inputs)
-    {
-        Prepared<TarnKestraAudioProcessor> meter (inputs);
-        auto buffer = programme (2);
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            meter.processor->processBlock (buffer, midi);
-            benchmark::DoNotOptimize (meter.processor->needleL);
-        }
-
-        report (state);
-    }
-
-    void literal (benchmark::State& state, int inputs)
-    {
-        Prepared<TarnKestraAudioProcessor> meter (inputs);
-        test::VuReference reference (*meter.processor);
-        auto buffer = programme (2);
-        const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
-
-        for (auto _ : state)
-        {
-            reference.process (channels, inputs, blockSize, rate, 0.0f);
-            benchmark::DoNotOptimize (reference.needleL);
-        }
-
-        report (state);
-    }
+    void production (benchmark::State& state, int inputs)    { bench::production<TarnKestraAudioProcessor> (state, inputs); }
+    void literal (benchmark::State& state, int inputs)       { bench::literal<TarnKestraAudioProcessor, test::VuReference> (state, inputs); }
 
     void plainBiquads (benchmark::State& state, int channels)
     {

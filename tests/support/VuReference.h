@@ -62,44 +62,19 @@ struct VuReference
 
         for (int i = 0; i < n; ++i)
         {
-            float A, B;
+            // One input: both needles take the one channel (its mid is twice it, its side 0).
+            const float l = (float) highPassL.processSample (measurable (channels[0][i]));
+            const float r = numInputs >= 2 ? (float) highPassR.processSample (measurable (channels[1][i])) : l;
 
-            if (numInputs >= 2)
+            float A = l, B = r;
+
+            if (lrmsParam > 0.5f)
             {
-                const float l = (float) highPassL.processSample (measurable (channels[0][i]));
-                const float r = (float) highPassR.processSample (measurable (channels[1][i]));
-
-                if (lrmsParam > 0.5f)
-                {
-                    const double mid = (double) g.midSetting;
-                    const float gain = mid >= 0.6 ? 0.5f : (mid >= 0.3 ? 0.708f : 1.0f);
-                    A = (l + r);
-                    if (gain != 1.0f) A = A * gain;
-                    B = l - r;
-                }
-                else
-                {
-                    A = l;
-                    B = r;
-                }
-            }
-            else
-            {
-                const float l = (float) highPassL.processSample (measurable (channels[0][i]));
-
-                if (lrmsParam > 0.5f)
-                {
-                    const double mid = (double) g.midSetting;
-                    const float gain = mid >= 0.6 ? 0.5f : (mid >= 0.3 ? 0.708f : 1.0f);
-                    A = (l + l);
-                    if (gain != 1.0f) A = A * gain;
-                    B = l - l;
-                }
-                else
-                {
-                    A = l;
-                    B = l;
-                }
+                const double mid = (double) g.midSetting;
+                const float gain = mid >= 0.6 ? 0.5f : (mid >= 0.3 ? 0.708f : 1.0f);
+                A = (l + r);
+                if (gain != 1.0f) A = A * gain;
+                B = l - r;
             }
 
             const float a = (float) std::fabs (A);

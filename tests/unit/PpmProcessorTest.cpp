@@ -1,5 +1,6 @@
 #include <support/PpmReference.h>
 #include <support/TestSupport.h>
+#include <support/MeterRig.h>
 #include <support/ThreadRig.h>
 #include <shared/PpmMeasurement.h>
 #include <shared/StateChunk.h>
@@ -31,30 +32,13 @@ namespace
 
     void prepare (TarnOrvelAudioProcessor& p, double rate, int inputs = 2, int outputs = 2)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (outputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        ASSERT_TRUE (p.setBusesLayout (layout));
-        p.setRateAndBufferSizeDetails (rate, 512);
-        p.prepareToPlay (rate, 512);
+        test::prepareMeter (p, rate, inputs, outputs);
     }
 
     juce::AudioBuffer<float> runBlock (TarnOrvelAudioProcessor& p, PpmReference& ref, const Signal& s,
                                        size_t start, int n, int inputs, int outputs = 2)
     {
-        juce::AudioBuffer<float> buffer (outputs, n);
-
-        for (int ch = 0; ch < outputs; ++ch)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (ch, i, s[(size_t) (inputs == 1 ? 0 : ch)][start + (size_t) i]);
-
-        const float* channels[2] = { s[0].data() + start, s[1].data() + start };
-        ref.process (channels, inputs, n, p.getSampleRate(), p.lrmsParam);
-
-        juce::MidiBuffer midi;
-        const juce::ScopedLock sl (p.getCallbackLock());
-        p.processBlock (buffer, midi);
-        return buffer;
+        return test::runMeterBlock (p, ref, s, start, n, inputs, outputs);
     }
 
     void expectIdentical (const TarnOrvelAudioProcessor& p, const PpmReference& r)

@@ -1,4 +1,5 @@
 #include <support/TestSupport.h>
+#include <support/MeterRig.h>
 #include <support/VuReference.h>
 
 #include <limits>
@@ -42,34 +43,15 @@ namespace
         test::ScopedStoreFolder store;
     };
 
-    void prepare (TarnKestraAudioProcessor& p, double rate, int inputs = 2)
+    void prepare (TarnKestraAudioProcessor& p, double rate, int inputs = 2, int outputs = 2)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        ASSERT_TRUE (p.setBusesLayout (layout));
-        p.setRateAndBufferSizeDetails (rate, 512);
-        p.prepareToPlay (rate, 512);
+        test::prepareMeter (p, rate, inputs, outputs);
     }
 
-    /** Runs a block through the processor (as the wrapper does: under the callback lock) and the
-        same block through the reference. Returns the processed buffer. */
     juce::AudioBuffer<float> runBlock (TarnKestraAudioProcessor& p, VuReference& ref, const Signal& s,
-                                       size_t start, int n, int inputs)
+                                       size_t start, int n, int inputs, int outputs = 2)
     {
-        juce::AudioBuffer<float> buffer (2, n);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (ch, i, s[(size_t) (inputs == 1 ? 0 : ch)][start + (size_t) i]);
-
-        const float* channels[2] = { s[0].data() + start, s[1].data() + start };
-        ref.process (channels, inputs, n, p.getSampleRate(), p.lrmsParam);
-
-        juce::MidiBuffer midi;
-        const juce::ScopedLock sl (p.getCallbackLock());
-        p.processBlock (buffer, midi);
-        return buffer;
+        return test::runMeterBlock (p, ref, s, start, n, inputs, outputs);
     }
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
