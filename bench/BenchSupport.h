@@ -2,9 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <benchmark/benchmark.h>
+#include "PreparedMeter.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace tarn::bench
 {
@@ -31,31 +31,11 @@ namespace tarn::bench
         state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     }
 
-    /** A processor set up as a host would, with a settings store of its own. */
-    template <typename Processor>
-    struct Prepared
-    {
-        explicit Prepared (int inputs)
-        {
-            setenv ("XDG_CONFIG_HOME", "/tmp/tarn-bench-store", 1);
-            processor = std::make_unique<Processor>();
-
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (inputs == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            processor->setBusesLayout (layout);
-            processor->setRateAndBufferSizeDetails (rate, blockSize);
-            processor->prepareToPlay (rate, blockSize);
-        }
-
-        std::unique_ptr<Processor> processor;
-    };
-
     /** The meter's own block processing. */
     template <typename Processor>
     void production (benchmark::State& state, int inputs)
     {
-        Prepared<Processor> meter (inputs);
+        PreparedMeter<Processor> meter (inputs, rate, blockSize);
         auto buffer = programme (2);
         juce::MidiBuffer midi;
 
@@ -72,7 +52,7 @@ namespace tarn::bench
     template <typename Processor, typename Reference>
     void literal (benchmark::State& state, int inputs)
     {
-        Prepared<Processor> meter (inputs);
+        PreparedMeter<Processor> meter (inputs, rate, blockSize);
         Reference reference (*meter.processor);
         auto buffer = programme (2);
         const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (1) };
