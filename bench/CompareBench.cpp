@@ -8,7 +8,9 @@
 // around each whole pass over the input; the passes of all meters are interleaved, repeated, and
 // the median is printed as milliseconds of CPU per second of audio.
 //
-//   compare_bench [--seconds S] [--blocks 32,256,4096] [--repeats R] [--rate HZ]
+//   compare_bench [--seconds S] [--blocks 32,256,4096] [--repeats R] [--rate HZ] [--fastest]
+//
+// --fastest prints the fastest pass instead of the median, which helps on a busy machine.
 //
 // With the x42 meters or lilv missing it prints why and exits with 0.
 
@@ -245,6 +247,7 @@ namespace
         double seconds = 600.0;
         double rate = 48000.0;
         int repeats = 5;
+        bool fastest = false;
         std::vector<int> blocks { 32, 256, 4096 };
     };
 
@@ -254,6 +257,12 @@ namespace
         {
             const std::string arg = argv[i];
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+
+            if (arg == "--fastest")
+            {
+                o.fastest = true;
+                continue;
+            }
 
             if (value == nullptr)
                 return false;
@@ -278,7 +287,7 @@ int main (int argc, char** argv)
 
     if (! parse (argc, argv, options))
     {
-        std::fprintf (stderr, "usage: %s [--seconds S] [--blocks 32,256,4096] [--repeats R] [--rate HZ]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [--seconds S] [--blocks 32,256,4096] [--repeats R] [--rate HZ] [--fastest]\n", argv[0]);
         return 2;
     }
 
@@ -313,8 +322,8 @@ int main (int argc, char** argv)
     const auto input = pinkNoise (options.seconds, options.rate);
 
     std::printf ("Input: %.0f s of pink noise, stereo, %.0f Hz, -20 dBFS RMS per channel.\n"
-                 "CPU time of one thread per second of audio, median of %d passes, passes interleaved.\n\n",
-                 options.seconds, options.rate, options.repeats);
+                 "CPU time of one thread per second of audio, %s of %d passes, passes interleaved.\n\n",
+                 options.seconds, options.rate, options.fastest ? "fastest" : "median", options.repeats);
 
     struct Row { int block; double kestra, x42Vu, orvel, x42Ppm; };
     std::vector<Row> rows;
@@ -349,7 +358,11 @@ int main (int argc, char** argv)
             }
         }
 
-        const auto msPerSecond = [&] (const Meter& m) { return 1000.0 * median (m.seconds) / options.seconds; };
+        const auto msPerSecond = [&] (const Meter& m)
+        {
+            const double seconds = options.fastest ? *std::min_element (m.seconds.begin(), m.seconds.end()) : median (m.seconds);
+            return 1000.0 * seconds / options.seconds;
+        };
         rows.push_back ({ block, msPerSecond (kestra), msPerSecond (vu), msPerSecond (orvel), msPerSecond (ppm) });
     }
 

@@ -29,15 +29,21 @@ inline void routeChannels (juce::AudioBuffer<float>& buffer, int numInputs, int 
     }
 }
 
-/** The sample the meters measure: non-finite samples count as silence and absurdly large ones are
-    limited, so that nothing a host feeds in can leave a filter or a needle at NaN for ever. The
-    audio itself is never changed. */
-inline double measurable (float sample) noexcept
+/** measurable() for the samples beyond +-1e30 and the non-finite ones. */
+inline double measurableSlow (float sample) noexcept
 {
     if (! std::isfinite (sample))
         return 0.0;
 
-    return (double) (sample > 1.0e30f ? 1.0e30f : (sample < -1.0e30f ? -1.0e30f : sample));
+    return (double) (sample > 0.0f ? 1.0e30f : -1.0e30f);
+}
+
+/** The sample the meters measure: non-finite samples count as silence and absurdly large ones are
+    limited, so that nothing a host feeds in can leave a filter or a needle at NaN for ever. The
+    audio itself is never changed. Every ordinary sample costs one comparison (NaN fails it too). */
+inline double measurable (float sample) noexcept
+{
+    return std::abs (sample) <= 1.0e30f ? (double) sample : measurableSlow (sample);
 }
 
 /** The mid gain of the mid/side matrix, chosen by the raw mid attenuation setting. */

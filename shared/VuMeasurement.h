@@ -3,7 +3,15 @@
 #include "MeterCommon.h"
 #include "MeterFilter.h"
 
+#include "MeasurementChunks.h"
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
 
 namespace tarn
 {
@@ -103,6 +111,28 @@ namespace VuMeasurement
     };
 
     //==============================================================================
+    /** The ballistic filter's output: yRise while the level is above the needle, else yFall,
+        chosen without a branch. The needle's direction follows the noise of the signal, which
+        no branch predictor can learn; a mask keeps both values as they are. */
+    inline double select (double level, double needle, double yRise, double yFall) noexcept
+    {
+       #if defined (__SSE2__) || defined (_M_X64)
+        const __m128d rising = _mm_cmpgt_sd (_mm_set_sd (level), _mm_set_sd (needle));
+        return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (rising, _mm_set_sd (yRise)),
+                                         _mm_andnot_pd (rising, _mm_set_sd (yFall))));
+       #else
+        std::uint64_t rise, fall;
+        std::memcpy (&rise, &yRise, sizeof (double));
+        std::memcpy (&fall, &yFall, sizeof (double));
+        const std::uint64_t mask = 0 - (std::uint64_t) (level > needle);
+        const std::uint64_t bits = (rise & mask) | (fall & ~mask);
+        double y;
+        std::memcpy (&y, &bits, sizeof (double));
+        return y;
+       #endif
+    }
+
+    //==============================================================================
     /** One needle's running state, held in locals for the length of a block. */
     struct Needle
     {
@@ -129,31 +159,47 @@ namespace VuMeasurement
             f.offset = ballisticsOffset;
         }
 
+        /** The scaled level that drives the ballistics: multiplied left to right in double
+            precision. */
+        static inline double scaledLevel (float a, const Block& b) noexcept
+        {
+            return (double) a * 1.4142136 * b.calibration * b.invRefGain * 0.8 * 1.033;
+        }
+
         /** One sample of rectified level a (single precision). */
         inline void step (float a, const Block& b, const Tunings& t) noexcept
         {
-            // Ballistics: the scaled level, multiplied left to right in double precision.
-            const double level = (double) a * 1.4142136 * b.calibration * b.invRefGain * 0.8 * 1.033;
-            rising = level > (double) needle;
-
-            // Both tunings are run and one result is kept: the choice then waits only for the
-            // comparison, not the whole filter step, and the arithmetic of each is unchanged.
+            const double level = scaledLevel (a, b);
             x0 = level + ballisticsOffset;
             const auto& r = t.rise;
             const auto& f = t.fall;
-            const double yRise = r.b0 * x0 + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
-            const double yFall = f.b0 * x0 + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
-            const double y = rising ? yRise : yFall;
+            rising = level > (double) needle;
+            ballistics (level, r.b0 * x0 + r.b1 * x1 + r.b2 * x2, f.b0 * x0 + f.b1 * x1 + f.b2 * x2, t);
             x2 = x1;
             x1 = x0;
+            follow ((float) ((double) a * b.invRefGain), b);
+        }
+
+        /** The recursive part of the ballistic filter, given the feed-forward sums of the
+            rising and the falling tuning. Both tunings are run and one result is kept: the
+            choice then waits only for the comparison, not the whole filter step, and the
+            arithmetic of each is unchanged. (The caller keeps `rising` for the last sample.) */
+        inline void ballistics (double level, double riseInput, double fallInput, const Tunings& t) noexcept
+        {
+            const double yRise = riseInput - t.rise.a1 * y1 - t.rise.a2 * y2;
+            const double yFall = fallInput - t.fall.a1 * y1 - t.fall.a2 * y2;
+            const double y = select (level, (double) needle, yRise, yFall);
             y2 = y1;
             y1 = y + ballisticsOffset;
             y0 = y;
             needle = (float) y;
             measured = true;
+        }
 
+        /** Over counting and peak hold, after the needle has moved. */
+        inline void follow (float relative, const Block& b) noexcept
+        {
             // Over counting: the level against the reference, narrowed before the comparison.
-            const float relative = (float) ((double) a * b.invRefGain);
             countOver ((double) relative, b.overThreshold, b.overSamples, overCount);
 
             // Peak hold: raised by the needle, released after holdSamples, then falling.
@@ -170,6 +216,176 @@ namespace VuMeasurement
         }
     };
 
+    //==============================================================================
+    /** One chunk of one needle, worked out in passes: what needs no recursion for all samples
+        first (the scaled levels, the ballistic filter's feed-forward sums for both tunings, the
+        over levels), then the ballistic recursion, then over counting and peak hold. */
+    class NeedleChunk
+    {
+    public:
+        /** The passes without a recursion, for n (at most measureChunk) rectified levels. */
+        inline void prepare (Needle& s, const float* a, int n, const Block& b, const Tunings& t) noexcept
+        {
+            double x[measureChunk + 2];
+            x[0] = s.x2;
+            x[1] = s.x1;
+
+            for (int i = 0; i < n; ++i)
+            {
+                level[i] = Needle::scaledLevel (a[i], b);
+                x[i + 2] = level[i] + ballisticsOffset;
+                relative[i] = (float) ((double) a[i] * b.invRefGain);
+            }
+
+            const auto& r = t.rise;
+            const auto& f = t.fall;
+
+            for (int i = 0; i < n; ++i)
+            {
+                rise[i] = r.b0 * x[i + 2] + r.b1 * x[i + 1] + r.b2 * x[i];
+                fall[i] = f.b0 * x[i + 2] + f.b1 * x[i + 1] + f.b2 * x[i];
+            }
+
+            if (n > 0)
+            {
+                s.x0 = x[n + 1];
+                s.x1 = x[n + 1];
+                s.x2 = x[n];
+            }
+        }
+
+        /** Whether the ballistics rose at the chunk's last sample, given the needle before it. */
+        inline bool roseAtEnd (int n, float needleBefore) const noexcept
+        {
+            return level[n - 1] > (double) (n >= 2 ? needle[n - 2] : needleBefore);
+        }
+
+        /** Sample i of the ballistic recursion; the needle values are kept for follow(). */
+        inline void ballistics (Needle& s, int i, const Tunings& t) noexcept
+        {
+            s.ballistics (level[i], rise[i], fall[i], t);
+            needle[i] = s.needle;
+        }
+
+        /** Sample i of over counting and peak hold. */
+        inline void follow (Needle& s, int i, const Block& b) const noexcept
+        {
+            s.needle = needle[i];
+            s.follow (relative[i], b);
+        }
+
+    private:
+        double level[measureChunk], rise[measureChunk], fall[measureChunk];
+        float relative[measureChunk], needle[measureChunk];
+    };
+
+    /** n (at most measureChunk) rectified levels through one needle. */
+    inline void runChunk (Needle& s, const float* a, int n, const Block& b, const Tunings& t) noexcept
+    {
+        NeedleChunk c;
+        c.prepare (s, a, n, b, t);
+
+        auto local = s;
+        for (int i = 0; i < n; ++i)
+            c.ballistics (local, i, t);
+
+        if (n > 0)
+            local.rising = c.roseAtEnd (n, s.needle);
+
+        for (int i = 0; i < n; ++i)
+            c.follow (local, i, b);
+
+        s = local;
+    }
+
+    /** Two needles side by side (left and right, or mid and side) over n (at most measureChunk)
+        rectified levels each: the passes without a recursion and the ballistic recursion take
+        both needles in the two lanes of one register; over counting and peak hold then run
+        both needles in one loop. */
+    inline void runChunkPair (Needle& sl, const float* a, const Tunings& tl,
+                              Needle& sr, const float* bLevels, const Tunings& tr,
+                              int n, const Block& b) noexcept
+    {
+        if (n <= 0)
+            return;
+
+        double level[2 * measureChunk], rise[2 * measureChunk], fall[2 * measureChunk];
+        float relative[2 * measureChunk], needle[2 * measureChunk];
+
+        {
+            const auto offset = DoublePair::both (ballisticsOffset);
+            const auto c1 = DoublePair::both (1.4142136), calibration = DoublePair::both (b.calibration);
+            const auto inverse = DoublePair::both (b.invRefGain);
+            const auto c2 = DoublePair::both (0.8), c3 = DoublePair::both (1.033);
+            const auto rb0 = DoublePair::of (tl.rise.b0, tr.rise.b0), rb1 = DoublePair::of (tl.rise.b1, tr.rise.b1);
+            const auto rb2 = DoublePair::of (tl.rise.b2, tr.rise.b2), fb0 = DoublePair::of (tl.fall.b0, tr.fall.b0);
+            const auto fb1 = DoublePair::of (tl.fall.b1, tr.fall.b1), fb2 = DoublePair::of (tl.fall.b2, tr.fall.b2);
+            auto x1 = DoublePair::of (sl.x1, sr.x1);
+            auto x2 = DoublePair::of (sl.x2, sr.x2);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto rectified = DoublePair::widen (a[i], bLevels[i]);
+                const auto scaled = rectified * c1 * calibration * inverse * c2 * c3;
+                const auto x0 = scaled + offset;
+                scaled.store (level + 2 * i);
+                (rb0 * x0 + rb1 * x1 + rb2 * x2).store (rise + 2 * i);
+                (fb0 * x0 + fb1 * x1 + fb2 * x2).store (fall + 2 * i);
+                (rectified * inverse).throughFloat (relative + 2 * i);
+                x2 = x1;
+                x1 = x0;
+            }
+
+            sl.x0 = sl.x1 = x1.left();    sr.x0 = sr.x1 = x1.right();
+            sl.x2 = x2.left();            sr.x2 = x2.right();
+        }
+
+        {
+            const auto offset = DoublePair::both (ballisticsOffset);
+            const auto ra1 = DoublePair::of (tl.rise.a1, tr.rise.a1), ra2 = DoublePair::of (tl.rise.a2, tr.rise.a2);
+            const auto fa1 = DoublePair::of (tl.fall.a1, tr.fall.a1), fa2 = DoublePair::of (tl.fall.a2, tr.fall.a2);
+            auto y1 = DoublePair::of (sl.y1, sr.y1);
+            auto y2 = DoublePair::of (sl.y2, sr.y2);
+            auto y = y1;
+            auto shown = DoublePair::widen (sl.needle, sr.needle);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto yRise = DoublePair::load (rise + 2 * i) - ra1 * y1 - ra2 * y2;
+                const auto yFall = DoublePair::load (fall + 2 * i) - fa1 * y1 - fa2 * y2;
+                y = select (greater (DoublePair::load (level + 2 * i), shown), yRise, yFall);
+                y2 = y1;
+                y1 = y + offset;
+                shown = y.throughFloat (needle + 2 * i);
+            }
+
+            const auto needleBefore = [&] (int lane, float start)
+            {
+                return (double) (n >= 2 ? needle[2 * (n - 2) + lane] : start);
+            };
+
+            sl.rising = level[2 * (n - 1)] > needleBefore (0, sl.needle);
+            sr.rising = level[2 * (n - 1) + 1] > needleBefore (1, sr.needle);
+            sl.y0 = y.left();     sr.y0 = y.right();
+            sl.y1 = y1.left();    sr.y1 = y1.right();
+            sl.y2 = y2.left();    sr.y2 = y2.right();
+            sl.measured = sr.measured = true;
+        }
+
+        auto l = sl;
+        auto r = sr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            l.needle = needle[2 * i];
+            l.follow (relative[2 * i], b);
+            r.needle = needle[2 * i + 1];
+            r.follow (relative[2 * i + 1], b);
+        }
+
+        sl = l;
+        sr = r;
+    }
 }
 
 } // namespace tarn

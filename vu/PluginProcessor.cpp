@@ -3,6 +3,7 @@
 
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
+#include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
 #include <shared/VuMeasurement.h>
 
@@ -118,36 +119,38 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     left.load (*ballisticsL, needleL, holdL, holdCountL, overCountL);
     right.load (*ballisticsR, needleR, holdR, holdCountR, overCountR);
 
-    auto hpL = *highPassL;
-    auto hpR = *highPassR;
+    InputHighPasses highPasses (*highPassL, in >= 2 ? highPassR.get() : nullptr);
     const float* inL = buffer.getReadPointer (0);
     const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    // The sample loop, with the high-pass step chosen once per block.
-    const auto measure = [&] (auto highPass)
+    forEachChunk (n, [&] (int start, int count)
     {
-        for (int i = 0; i < n; ++i)
+        float l[measureChunk], r[measureChunk], a[measureChunk], b[measureChunk];
+
+        highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, l, r, count);
+        const float* rr = inR != nullptr ? r : l;      // one input: both sides take the one channel
+
+        if (midSide)
         {
-            const auto l = (float) highPass (hpL, measurable (inL[i]));
-            const auto r = inR != nullptr ? (float) highPass (hpR, measurable (inR[i])) : l;
-
-            const float a = midSide ? std::abs ((l + r) * midGain) : std::abs (l);
-            const float b = midSide ? std::abs (l - r) : std::abs (r);
-
-            left.step (a, block, tuningsL);
-            right.step (b, block, tuningsR);
+            for (int i = 0; i < count; ++i)
+            {
+                a[i] = std::abs ((l[i] + rr[i]) * midGain);
+                b[i] = std::abs (l[i] - rr[i]);
+            }
         }
-    };
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                a[i] = std::abs (l[i]);
+                b[i] = std::abs (rr[i]);
+            }
+        }
 
-    if (hpL.runsAsSecondOrder() && hpR.runsAsSecondOrder())
-        measure ([] (MeterFilter& f, double x) { return f.processSecondOrderSample (x); });
-    else
-        measure ([] (MeterFilter& f, double x) { return f.processSample (x); });
+        runChunkPair (left, a, tuningsL, right, b, tuningsR, count, block);
+    });
 
-    if (inR != nullptr)
-        *highPassR = hpR;
-
-    *highPassL = hpL;
+    highPasses.store();
     left.store (*ballisticsL, tuningsL);
     right.store (*ballisticsR, tuningsR);
 
