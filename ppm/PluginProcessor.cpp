@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
+#include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
@@ -106,27 +107,38 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     Needle left { needleL, holdL, holdCountL, overCountL };
     Needle right { needleR, holdR, holdCountR, overCountR };
 
-    auto hpL = *highPassL;
-    auto hpR = *highPassR;
+    InputHighPasses highPasses (*highPassL, in >= 2 ? highPassR.get() : nullptr);
     const float* inL = buffer.getReadPointer (0);
     const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    for (int i = 0; i < n; ++i)
+    // The high-passes, the matrix and both needles in one loop: each recursion waits only for
+    // itself, so the needles' steps overlap the filters'.
+    const auto measure = [&] (auto matrix)
     {
-        const auto l = (float) hpL.processSample (measurable (inL[i]));
-        const auto r = inR != nullptr ? (float) hpR.processSample (measurable (inR[i])) : l;
+        auto l = left;
+        auto r = right;
 
-        const float A = midSide ? (l + r) * midGain : l;
-        const float B = midSide ? l - r : r;
+        forEachChunk (n, [&] (int start, int count)
+        {
+            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, float x, float y)
+            {
+                float A, B;
+                matrix (x, y, A, B);
+                l.step ((float) ((double) std::abs (A) * invRefGain), block);
+                r.step ((float) ((double) std::abs (B) * invRefGain), block);
+            });
+        });
 
-        left.step ((float) ((double) std::abs (A) * invRefGain), block);
-        right.step ((float) ((double) std::abs (B) * invRefGain), block);
-    }
+        left = l;
+        right = r;
+    };
 
-    *highPassL = hpL;
+    if (midSide)
+        measure ([midGain] (float x, float y, float& A, float& B) { A = (x + y) * midGain; B = x - y; });
+    else
+        measure ([] (float x, float y, float& A, float& B) { A = x; B = y; });
 
-    if (inR != nullptr)
-        *highPassR = hpR;
+    highPasses.store();
 
     needleL = left.needle;         needleR = right.needle;
     holdL = left.hold;             holdR = right.hold;

@@ -35,6 +35,9 @@ struct DoublePair
         return { _mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)) };
     }
 
+    /** The right lane of a and the left lane of b: { a.right, b.left }. */
+    static DoublePair join (DoublePair a, DoublePair b) noexcept  { return { _mm_shuffle_pd (a.v, b.v, 1) }; }
+
     void store (double* p) const noexcept                         { _mm_storeu_pd (p, v); }
     double left() const noexcept                                   { return _mm_cvtsd_f64 (v); }
     double right() const noexcept                                  { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
@@ -67,6 +70,8 @@ struct DoublePair
     static DoublePair both (double x) noexcept                     { return { x, x }; }
     static DoublePair load (const double* p) noexcept             { return { p[0], p[1] }; }
     static DoublePair widen (float left, float right) noexcept    { return { (double) left, (double) right }; }
+
+    static DoublePair join (DoublePair a, DoublePair b) noexcept  { return { a.r, b.l }; }
 
     void store (double* p) const noexcept                         { p[0] = l; p[1] = r; }
     double left() const noexcept                                   { return l; }

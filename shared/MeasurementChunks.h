@@ -51,45 +51,57 @@ struct SecondOrderSection
     }
 
     /** The first pass over n (1 to measureChunk) input samples: leaves the feed-forward sums in
-        sums[0], sums[stride], ... and the filter's input history as it stands after the chunk. */
-    inline void feedForward (const float* in, double* sums, int stride, int n) noexcept
+        sums[0 .. n-1] and the filter's input history as it stands after the chunk. Two samples
+        go through at a time, in the two lanes of a register. */
+    inline void feedForward (const float* in, double* sums, int n) noexcept
     {
-        // The offset flips before every sample: the first sample of the chunk gets -offset.
-        const double even = -offset, odd = offset;
-        double x[measureChunk + 2];
-        x[0] = x2;
-        x[1] = x1;
-
         int unusual = 0;
 
         for (int i = 0; i < n; ++i)
             unusual |= (std::abs (in[i]) <= 1.0e30f) ? 0 : 1;
 
-        if (unusual == 0)
+        if (unusual != 0)
         {
-            int i = 0;
-
-            for (; i + 1 < n; i += 2)
+            // A chunk with non-finite or huge samples: one sample at a time.
+            for (int i = 0; i < n; ++i)
             {
-                x[i + 2] = (double) in[i] + even;
-                x[i + 3] = (double) in[i + 1] + odd;
+                offset = -offset;
+                x0 = measurable (in[i]) + offset;
+                sums[i] = b0 * x0 + b1 * x1 + b2 * x2;
+                x2 = x1;
+                x1 = x0;
             }
 
-            if (i < n)
-                x[i + 2] = (double) in[i] + even;
+            offset = (n & 1) != 0 ? -offset : offset;    // feedBack() flips it again per sample
+            return;
         }
-        else
+
+        // The offset flips before every sample: the chunk's first sample gets -offset.
+        const auto offsets = DoublePair::of (-offset, offset);
+        const auto c0 = DoublePair::both (b0), c1 = DoublePair::both (b1), c2 = DoublePair::both (b2);
+        auto before = DoublePair::of (x2, x1);      // the two inputs before the pair
+        int i = 0;
+
+        for (; i + 1 < n; i += 2)
         {
-            for (int i = 0; i < n; ++i)
-                x[i + 2] = measurable (in[i]) + ((i & 1) == 0 ? even : odd);
+            const auto x = DoublePair::widen (in[i], in[i + 1]) + offsets;
+            const auto shifted = DoublePair::join (before, x);      // { x[i - 1], x[i] }
+            (c0 * x + c1 * shifted + c2 * before).store (sums + i);
+            before = x;
         }
 
-        for (int i = 0; i < n; ++i)
-            sums[i * stride] = b0 * x[i + 2] + b1 * x[i + 1] + b2 * x[i];
+        x2 = before.left();
+        x1 = before.right();
 
-        x0 = x[n + 1];
-        x1 = x[n + 1];
-        x2 = x[n];
+        if (i < n)
+        {
+            x0 = (double) in[i] + (-offset);
+            sums[i] = b0 * x0 + b1 * x1 + b2 * x2;
+            x2 = x1;
+            x1 = x0;
+        }
+
+        x0 = x1;
     }
 
     /** The recursion for sample i of the chunk, given its feed-forward sum. */
@@ -125,8 +137,12 @@ public:
         }
     }
 
-    /** n (at most measureChunk) samples of each channel; inR and outR are not used for one channel. */
-    void run (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+    /** Runs n (at most measureChunk) samples of each channel through the high-passes and calls
+        sample (i, l, r) for each of them in order, with l and r the two filters' outputs narrowed
+        to single precision; with one channel r is l. The call is inlined into the filters' own
+        loop, so that what the meter does with the sample can overlap the filters' recursion. */
+    template <typename SampleFn>
+    void run (const float* inL, const float* inR, int n, SampleFn&& sample) noexcept
     {
         if (n <= 0)
             return;
@@ -135,11 +151,11 @@ public:
         {
             // Filter types other than the second-order ones: one call per sample, type and all.
             for (int i = 0; i < n; ++i)
-                outL[i] = (float) left.processSample (measurable (inL[i]));
-
-            if (right != nullptr)
-                for (int i = 0; i < n; ++i)
-                    outR[i] = (float) right->processSample (measurable (inR[i]));
+            {
+                const auto l = (float) left.processSample (measurable (inL[i]));
+                const auto r = right != nullptr ? (float) right->processSample (measurable (inR[i])) : l;
+                sample (i, l, r);
+            }
 
             return;
         }
@@ -148,10 +164,13 @@ public:
         {
             double sums[measureChunk];
             auto l = sectionL;
-            l.feedForward (inL, sums, 1, n);
+            l.feedForward (inL, sums, n);
 
             for (int i = 0; i < n; ++i)
-                outL[i] = (float) l.feedBack (sums[i]);
+            {
+                const auto y = (float) l.feedBack (sums[i]);
+                sample (i, y, y);
+            }
 
             sectionL = l;
             return;
@@ -159,9 +178,9 @@ public:
 
         // Two channels: their feed-forward sums side by side, then both recursions in the two
         // lanes of one register.
-        double sums[2 * measureChunk];
-        sectionL.feedForward (inL, sums, 2, n);
-        sectionR.feedForward (inR, sums + 1, 2, n);
+        double sumsL[measureChunk], sumsR[measureChunk];
+        sectionL.feedForward (inL, sumsL, n);
+        sectionR.feedForward (inR, sumsR, n);
 
         auto offset = DoublePair::of (sectionL.offset, sectionR.offset);
         auto y1 = DoublePair::of (sectionL.y1, sectionR.y1);
@@ -173,20 +192,28 @@ public:
         for (int i = 0; i < n; ++i)
         {
             offset = -offset;
-            y = DoublePair::load (sums + 2 * i) - a1 * y1 - a2 * y2;
+            y = DoublePair::of (sumsL[i], sumsR[i]) - a1 * y1 - a2 * y2;
             y2 = y1;
             y1 = y + offset;
 
             float narrowed[2];
             y.throughFloat (narrowed);
-            outL[i] = narrowed[0];
-            outR[i] = narrowed[1];
+            sample (i, narrowed[0], narrowed[1]);
         }
 
         sectionL.offset = offset.left();  sectionR.offset = offset.right();
         sectionL.y0 = y.left();           sectionR.y0 = y.right();
         sectionL.y1 = y1.left();          sectionR.y1 = y1.right();
         sectionL.y2 = y2.left();          sectionR.y2 = y2.right();
+    }
+
+    /** The same into arrays; with one channel outR is not written. */
+    void run (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        if (inR == nullptr)
+            run (inL, nullptr, n, [outL] (int i, float l, float) { outL[i] = l; });
+        else
+            run (inL, inR, n, [outL, outR] (int i, float l, float r) { outL[i] = l; outR[i] = r; });
     }
 
     /** Writes the filters' history and offsets back. */

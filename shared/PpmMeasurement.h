@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tarn
 {
@@ -25,7 +27,21 @@ namespace PpmMeasurement
     {
         double attack, release, holdSamples;
         double overThreshold, overSamples;
+        std::int64_t holdStart;     // the first whole count c with (double) c >= holdSamples
     };
+
+    /** The hold counts at which a hold starts to fall, as a whole number: a count c (at most
+        INT_MAX) has (double) c >= holdSamples exactly when c >= the result. */
+    inline std::int64_t holdStartFor (double holdSamples) noexcept
+    {
+        if (holdSamples <= 0.0)
+            return 0;
+
+        if (! (holdSamples <= (double) INT_MAX))
+            return std::numeric_limits<std::int64_t>::max();    // never, NaN included
+
+        return (std::int64_t) std::ceil (holdSamples);
+    }
 
     /** fs is the processor's sample rate in single precision. */
     inline Block makeBlock (float fs, double integrationMs, double returnMs, double holdMs,
@@ -35,6 +51,7 @@ namespace PpmMeasurement
         b.attack = integrationMs > 0.05 ? 1.0 - std::pow (0.01, 1.0 / ((double) fs * integrationMs * 0.001)) : 1.0;
         b.release = 1.0 - std::pow (0.0625, 1.0 / ((double) fs * returnMs * 0.001));
         b.holdSamples = holdMs * 0.001 * (double) fs;
+        b.holdStart = holdStartFor (b.holdSamples);
         b.overThreshold = overThresholdFor (overRefStep, invRefGain, analogueOverThreshold);
         b.overSamples = overSamples;
         return b;
@@ -66,15 +83,41 @@ namespace PpmMeasurement
                 holdCount = 0;
             }
 
-            if ((double) holdCount >= b.holdSamples)
+            if (holdCount >= b.holdStart)
                 hold = hold + (0.0 - hold) * b.release;
 
-            if (holdCount < INT_MAX)   // after about 12 hours without a peak it just stays released
-                ++holdCount;
+            holdCount += holdCount < INT_MAX ? 1 : 0;   // after about 12 hours without a peak it stays released
 
             hold = flushed (hold);
         }
     };
+
+    /** n levels through one needle. */
+    inline void runChunk (Needle& needle, const float* levels, int n, const Block& b) noexcept
+    {
+        auto s = needle;
+
+        for (int i = 0; i < n; ++i)
+            s.step (levels[i], b);
+
+        needle = s;
+    }
+
+    /** Two needles side by side in one loop, where each waits only for itself. */
+    inline void runChunkPair (Needle& left, const float* a, Needle& right, const float* bLevels, int n, const Block& b) noexcept
+    {
+        auto l = left;
+        auto r = right;
+
+        for (int i = 0; i < n; ++i)
+        {
+            l.step (a[i], b);
+            r.step (bLevels[i], b);
+        }
+
+        left = l;
+        right = r;
+    }
 }
 
 } // namespace tarn

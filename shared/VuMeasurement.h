@@ -298,94 +298,119 @@ namespace VuMeasurement
         s = local;
     }
 
-    /** Two needles side by side (left and right, or mid and side) over n (at most measureChunk)
-        rectified levels each: the passes without a recursion and the ballistic recursion take
-        both needles in the two lanes of one register; over counting and peak hold then run
-        both needles in one loop. */
-    inline void runChunkPair (Needle& sl, const float* a, const Tunings& tl,
-                              Needle& sr, const float* bLevels, const Tunings& tr,
-                              int n, const Block& b) noexcept
+    /** Two needles side by side (left and right, or mid and side), for a block: the ballistics
+        of both needles run in the two lanes of one register, one sample per step(), so that a
+        caller can run them in the same loop as the input high-passes; over counting and peak
+        hold then run over each chunk in follow().
+
+        Per chunk: step (i, a, b, chunk) for i = 0 .. n-1, then follow (n, chunk). At the end of
+        the block, finish() leaves the two Needles as the sample-by-sample steps would have. The
+        pair is small and copyable: a loop runs fastest on a local copy of it.
+    */
+    class NeedlePair
     {
-        if (n <= 0)
-            return;
+    public:
+        NeedlePair (Needle& leftNeedle, const Tunings& leftTunings,
+                    Needle& rightNeedle, const Tunings& rightTunings, const Block& blockValues) noexcept
+            : left (&leftNeedle), right (&rightNeedle), block (&blockValues),
+              calibration (DoublePair::both (blockValues.calibration)),
+              inverse (DoublePair::both (blockValues.invRefGain)),
+              rb0 (DoublePair::of (leftTunings.rise.b0, rightTunings.rise.b0)),
+              rb1 (DoublePair::of (leftTunings.rise.b1, rightTunings.rise.b1)),
+              rb2 (DoublePair::of (leftTunings.rise.b2, rightTunings.rise.b2)),
+              ra1 (DoublePair::of (leftTunings.rise.a1, rightTunings.rise.a1)),
+              ra2 (DoublePair::of (leftTunings.rise.a2, rightTunings.rise.a2)),
+              fb0 (DoublePair::of (leftTunings.fall.b0, rightTunings.fall.b0)),
+              fb1 (DoublePair::of (leftTunings.fall.b1, rightTunings.fall.b1)),
+              fb2 (DoublePair::of (leftTunings.fall.b2, rightTunings.fall.b2)),
+              fa1 (DoublePair::of (leftTunings.fall.a1, rightTunings.fall.a1)),
+              fa2 (DoublePair::of (leftTunings.fall.a2, rightTunings.fall.a2)),
+              x1 (DoublePair::of (leftNeedle.x1, rightNeedle.x1)),
+              x2 (DoublePair::of (leftNeedle.x2, rightNeedle.x2)),
+              y0 (DoublePair::of (leftNeedle.y0, rightNeedle.y0)),
+              y1 (DoublePair::of (leftNeedle.y1, rightNeedle.y1)),
+              y2 (DoublePair::of (leftNeedle.y2, rightNeedle.y2)),
+              shown (DoublePair::widen (leftNeedle.needle, rightNeedle.needle))
+        {
+        }
 
-        double level[2 * measureChunk], rise[2 * measureChunk], fall[2 * measureChunk];
-        float relative[2 * measureChunk], needle[2 * measureChunk];
+        /** What step() leaves for follow(), per sample of a chunk: both needles and both over
+            levels, side by side. */
+        struct Chunk
+        {
+            float needle[2 * measureChunk], relative[2 * measureChunk];
+        };
 
+        /** Sample i of the chunk, with the rectified levels a (left needle) and b (right). */
+        inline void step (int i, float a, float b, Chunk& chunk) noexcept
         {
             const auto offset = DoublePair::both (ballisticsOffset);
-            const auto c1 = DoublePair::both (1.4142136), calibration = DoublePair::both (b.calibration);
-            const auto inverse = DoublePair::both (b.invRefGain);
-            const auto c2 = DoublePair::both (0.8), c3 = DoublePair::both (1.033);
-            const auto rb0 = DoublePair::of (tl.rise.b0, tr.rise.b0), rb1 = DoublePair::of (tl.rise.b1, tr.rise.b1);
-            const auto rb2 = DoublePair::of (tl.rise.b2, tr.rise.b2), fb0 = DoublePair::of (tl.fall.b0, tr.fall.b0);
-            const auto fb1 = DoublePair::of (tl.fall.b1, tr.fall.b1), fb2 = DoublePair::of (tl.fall.b2, tr.fall.b2);
-            auto x1 = DoublePair::of (sl.x1, sr.x1);
-            auto x2 = DoublePair::of (sl.x2, sr.x2);
+            const auto rectified = DoublePair::widen (a, b);
+            const auto level = rectified * DoublePair::both (1.4142136) * calibration * inverse
+                                 * DoublePair::both (0.8) * DoublePair::both (1.033);
+            const auto x0 = level + offset;
+
+            const auto yRise = rb0 * x0 + rb1 * x1 + rb2 * x2 - ra1 * y1 - ra2 * y2;
+            const auto yFall = fb0 * x0 + fb1 * x1 + fb2 * x2 - fa1 * y1 - fa2 * y2;
+            x2 = x1;
+            x1 = x0;
+
+            lastLevel = level;
+            shownBefore = shown;
+            y0 = select (greater (level, shown), yRise, yFall);
+            y2 = y1;
+            y1 = y0 + offset;
+            shown = y0.throughFloat (chunk.needle + 2 * i);
+            (rectified * inverse).throughFloat (chunk.relative + 2 * i);
+            measured = true;
+        }
+
+        /** Over counting and peak hold for the chunk's n samples. */
+        void follow (int n, const Chunk& chunk) noexcept
+        {
+            auto l = *left;
+            auto r = *right;
 
             for (int i = 0; i < n; ++i)
             {
-                const auto rectified = DoublePair::widen (a[i], bLevels[i]);
-                const auto scaled = rectified * c1 * calibration * inverse * c2 * c3;
-                const auto x0 = scaled + offset;
-                scaled.store (level + 2 * i);
-                (rb0 * x0 + rb1 * x1 + rb2 * x2).store (rise + 2 * i);
-                (fb0 * x0 + fb1 * x1 + fb2 * x2).store (fall + 2 * i);
-                (rectified * inverse).throughFloat (relative + 2 * i);
-                x2 = x1;
-                x1 = x0;
+                l.needle = chunk.needle[2 * i];
+                l.follow (chunk.relative[2 * i], *block);
+                r.needle = chunk.needle[2 * i + 1];
+                r.follow (chunk.relative[2 * i + 1], *block);
             }
 
-            sl.x0 = sl.x1 = x1.left();    sr.x0 = sr.x1 = x1.right();
-            sl.x2 = x2.left();            sr.x2 = x2.right();
+            *left = l;
+            *right = r;
         }
 
+        /** Writes the filters' history back into the two Needles. */
+        void finish() noexcept
         {
-            const auto offset = DoublePair::both (ballisticsOffset);
-            const auto ra1 = DoublePair::of (tl.rise.a1, tr.rise.a1), ra2 = DoublePair::of (tl.rise.a2, tr.rise.a2);
-            const auto fa1 = DoublePair::of (tl.fall.a1, tr.fall.a1), fa2 = DoublePair::of (tl.fall.a2, tr.fall.a2);
-            auto y1 = DoublePair::of (sl.y1, sr.y1);
-            auto y2 = DoublePair::of (sl.y2, sr.y2);
-            auto y = y1;
-            auto shown = DoublePair::widen (sl.needle, sr.needle);
+            if (! measured)
+                return;
 
-            for (int i = 0; i < n; ++i)
-            {
-                const auto yRise = DoublePair::load (rise + 2 * i) - ra1 * y1 - ra2 * y2;
-                const auto yFall = DoublePair::load (fall + 2 * i) - fa1 * y1 - fa2 * y2;
-                y = select (greater (DoublePair::load (level + 2 * i), shown), yRise, yFall);
-                y2 = y1;
-                y1 = y + offset;
-                shown = y.throughFloat (needle + 2 * i);
-            }
-
-            const auto needleBefore = [&] (int lane, float start)
-            {
-                return (double) (n >= 2 ? needle[2 * (n - 2) + lane] : start);
-            };
-
-            sl.rising = level[2 * (n - 1)] > needleBefore (0, sl.needle);
-            sr.rising = level[2 * (n - 1) + 1] > needleBefore (1, sr.needle);
-            sl.y0 = y.left();     sr.y0 = y.right();
-            sl.y1 = y1.left();    sr.y1 = y1.right();
-            sl.y2 = y2.left();    sr.y2 = y2.right();
-            sl.measured = sr.measured = true;
+            auto& l = *left;
+            auto& r = *right;
+            l.x0 = l.x1 = x1.left();    r.x0 = r.x1 = x1.right();
+            l.x2 = x2.left();           r.x2 = x2.right();
+            l.y0 = y0.left();           r.y0 = y0.right();
+            l.y1 = y1.left();           r.y1 = y1.right();
+            l.y2 = y2.left();           r.y2 = y2.right();
+            l.rising = lastLevel.left() > shownBefore.left();
+            r.rising = lastLevel.right() > shownBefore.right();
+            l.measured = r.measured = true;
         }
 
-        auto l = sl;
-        auto r = sr;
-
-        for (int i = 0; i < n; ++i)
-        {
-            l.needle = needle[2 * i];
-            l.follow (relative[2 * i], b);
-            r.needle = needle[2 * i + 1];
-            r.follow (relative[2 * i + 1], b);
-        }
-
-        sl = l;
-        sr = r;
-    }
+    private:
+        Needle* left;
+        Needle* right;
+        const Block* block;
+        DoublePair calibration, inverse;
+        DoublePair rb0, rb1, rb2, ra1, ra2, fb0, fb1, fb2, fa1, fa2;
+        DoublePair x1, x2, y0, y1, y2, shown;
+        DoublePair lastLevel {}, shownBefore {};
+        bool measured = false;
+    };
 }
 
 } // namespace tarn

@@ -120,36 +120,37 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     right.load (*ballisticsR, needleR, holdR, holdCountR, overCountR);
 
     InputHighPasses highPasses (*highPassL, in >= 2 ? highPassR.get() : nullptr);
+    NeedlePair needles (left, tuningsL, right, tuningsR, block);
     const float* inL = buffer.getReadPointer (0);
     const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    forEachChunk (n, [&] (int start, int count)
+    // The high-passes, the matrix and both needles' ballistics in one loop, where each recursion
+    // waits only for itself; then over counting and peak hold for the chunk.
+    const auto measure = [&] (auto matrix)
     {
-        float l[measureChunk], r[measureChunk], a[measureChunk], b[measureChunk];
-
-        highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, l, r, count);
-        const float* rr = inR != nullptr ? r : l;      // one input: both sides take the one channel
-
-        if (midSide)
+        forEachChunk (n, [&] (int start, int count)
         {
-            for (int i = 0; i < count; ++i)
-            {
-                a[i] = std::abs ((l[i] + rr[i]) * midGain);
-                b[i] = std::abs (l[i] - rr[i]);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                a[i] = std::abs (l[i]);
-                b[i] = std::abs (rr[i]);
-            }
-        }
+            NeedlePair::Chunk chunk;
+            auto pair = needles;
 
-        runChunkPair (left, a, tuningsL, right, b, tuningsR, count, block);
-    });
+            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int i, float l, float r)
+            {
+                float a, b;
+                matrix (l, r, a, b);
+                pair.step (i, a, b, chunk);
+            });
 
+            pair.follow (count, chunk);
+            needles = pair;
+        });
+    };
+
+    if (midSide)
+        measure ([midGain] (float l, float r, float& a, float& b) { a = std::abs ((l + r) * midGain); b = std::abs (l - r); });
+    else
+        measure ([] (float l, float r, float& a, float& b) { a = std::abs (l); b = std::abs (r); });
+
+    needles.finish();
     highPasses.store();
     left.store (*ballisticsL, tuningsL);
     right.store (*ballisticsR, tuningsR);
