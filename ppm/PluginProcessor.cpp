@@ -93,7 +93,10 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     const auto& s = ppm::globalSettings();
     const double invRefGain = s.invRefGain;
-    const auto block = makeBlock (fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, invRefGain, s.overSamples);
+    const double integrationMs = s.integrationMs, returnMs = s.returnMs, holdMs = s.holdMs;
+    const double overRefStep = s.overRefStep, overSamples = s.overSamples;
+    const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
+                                       fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
     attackCoeff = block.attack;
     releaseCoeff = block.release;
     holdSamples = block.holdSamples;
@@ -115,22 +118,23 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // itself, so the needles' steps overlap the filters'.
     const auto measure = [&] (auto matrix)
     {
-        auto l = left;
-        auto r = right;
+        NeedlePair needles (left, right, block);
 
         forEachChunk (n, [&] (int start, int count)
         {
+            auto pair = needles;
+
             highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, float x, float y)
             {
                 float A, B;
                 matrix (x, y, A, B);
-                l.step ((float) ((double) std::abs (A) * invRefGain), block);
-                r.step ((float) ((double) std::abs (B) * invRefGain), block);
+                pair.step ((float) ((double) std::abs (A) * invRefGain), (float) ((double) std::abs (B) * invRefGain));
             });
+
+            needles = pair;
         });
 
-        left = l;
-        right = r;
+        needles.finish();
     };
 
     if (midSide)
@@ -217,7 +221,7 @@ void TarnOrvelAudioProcessor::setParameter (int index, float value)
 
 void TarnOrvelAudioProcessor::applyPendingHoldRestart() noexcept
 {
-    if (holdRestartPending.exchange (false))
+    if (holdRestartPending.load (std::memory_order_relaxed) && holdRestartPending.exchange (false))
         restartHolds();
 }
 

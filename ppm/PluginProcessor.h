@@ -4,6 +4,7 @@
 #include <shared/MeterProcessor.h>
 #include <shared/MeterFilter.h>
 #include <shared/Relaxed.h>
+#include <shared/PpmMeasurement.h>
 #include "PpmSettings.h"
 
 #include <atomic>
@@ -80,6 +81,8 @@ private:
     // A Hold change from a host thread restarts the holds under the callback lock: at once when
     // the lock is free, else at the start of the next block. It never waits for the audio thread.
     std::atomic<bool> holdRestartPending { false };
+
+    tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelAudioProcessor)

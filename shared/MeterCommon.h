@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cmath>
+#include <tuple>
 
 namespace tarn
 {
@@ -71,6 +72,35 @@ inline void countOver (double level, double threshold, double overSamples, doubl
     else if (overSamples > count)
         count = 0.0;
 }
+
+//==============================================================================
+/** The last result of a computation from a few numbers, kept while the numbers stay the same:
+    the block values that cost a power function are worked out again only when a setting or the
+    sample rate has changed. (A NaN input never compares equal, so it is recomputed every time.) */
+template <typename Result, typename... Inputs>
+class LastResult
+{
+public:
+    template <typename Compute>
+    const Result& get (Compute&& compute, Inputs... inputs)
+    {
+        const std::tuple<Inputs...> now (inputs...);
+
+        if (! valid || now != last)
+        {
+            result = compute();
+            last = now;
+            valid = true;
+        }
+
+        return result;
+    }
+
+private:
+    bool valid = false;
+    std::tuple<Inputs...> last {};
+    Result result {};
+};
 
 //==============================================================================
 /** Knob positions of the hold and return times (0 to 20 in steps of 0.25) that take another value

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterCommon.h"
+#include "DoublePair.h"
 
 #include <climits>
 #include <cmath>
@@ -76,7 +77,12 @@ namespace PpmMeasurement
                 needle = needle + (a - needle) * b.release;
 
             needle = flushed (needle);
+            followHold (b);
+        }
 
+        /** The peak hold after the needle has moved. */
+        inline void followHold (const Block& b) noexcept
+        {
             if (needle > hold)
             {
                 hold = needle;
@@ -86,7 +92,8 @@ namespace PpmMeasurement
             if (holdCount >= b.holdStart)
                 hold = hold + (0.0 - hold) * b.release;
 
-            holdCount += holdCount < INT_MAX ? 1 : 0;   // after about 12 hours without a peak it stays released
+            if (holdCount < INT_MAX)    // after about 12 hours without a peak it stays released
+                ++holdCount;
 
             hold = flushed (hold);
         }
@@ -103,21 +110,54 @@ namespace PpmMeasurement
         needle = s;
     }
 
-    /** Two needles side by side in one loop, where each waits only for itself. */
-    inline void runChunkPair (Needle& left, const float* a, Needle& right, const float* bLevels, int n, const Block& b) noexcept
+    //==============================================================================
+    /** Two needles side by side (left and right, or mid and side): the peak followers of both
+        run in the two lanes of one register, the attack or release coefficient picked per lane
+        by a mask; over counting and peak hold follow per needle. step() takes one sample of each,
+        so that a caller can run it in the same loop as the input high-passes. Works on a copy of
+        the two needles; finish() writes them back.
+    */
+    class NeedlePair
     {
-        auto l = left;
-        auto r = right;
-
-        for (int i = 0; i < n; ++i)
+    public:
+        NeedlePair (Needle& leftNeedle, Needle& rightNeedle, const Block& blockValues) noexcept
+            : leftTarget (&leftNeedle), rightTarget (&rightNeedle), block (&blockValues),
+              left (leftNeedle), right (rightNeedle),
+              attack (DoublePair::both (blockValues.attack)), release (DoublePair::both (blockValues.release)),
+              needle (DoublePair::of (leftNeedle.needle, rightNeedle.needle))
         {
-            l.step (a[i], b);
-            r.step (bLevels[i], b);
         }
 
-        left = l;
-        right = r;
-    }
+        /** One sample: a for the left needle, b for the right. */
+        inline void step (float a, float b) noexcept
+        {
+            const auto level = DoublePair::widen (a, b);
+            countOver (level.left(), block->overThreshold, block->overSamples, left.overCount);
+            countOver (level.right(), block->overThreshold, block->overSamples, right.overCount);
+
+            const auto tiny = DoublePair::both (1.0e-14);
+            needle = needle + (level - needle) * select (greater (level, needle), attack, release);
+            needle = (needle + tiny) - tiny;
+
+            left.needle = needle.left();
+            left.followHold (*block);
+            right.needle = needle.right();
+            right.followHold (*block);
+        }
+
+        void finish() noexcept
+        {
+            *leftTarget = left;
+            *rightTarget = right;
+        }
+
+    private:
+        Needle* leftTarget;
+        Needle* rightTarget;
+        const Block* block;
+        Needle left, right;
+        DoublePair attack, release, needle;
+    };
 }
 
 } // namespace tarn

@@ -102,7 +102,9 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     const auto& g = vu::globalSettings();
     const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
-    const auto block = makeBlock (settings, fsF, rateForHold);
+    const auto& block = lastBlock.get ([&] { return makeBlock (settings, fsF, rateForHold); },
+                                       settings.typeSetting, settings.invRefGain, settings.integrationMs, settings.holdMs,
+                                       settings.overSamples, settings.overRefStep, fsF, rateForHold);
     holdSamples = block.holdSamples;
 
     if (in < 1)
