@@ -5,8 +5,8 @@
 // for our meters each block is copied into the output channels (as a host's VST wrapper does) and
 // run through the processor's processBlock; the x42 meters get the input block on their input
 // ports and copy it to their output ports themselves. The CPU time of the calling thread is taken
-// around each whole pass over the input; the passes of all meters are interleaved, repeated, and
-// the median is printed as milliseconds of CPU per second of audio.
+// around each whole pass over the input; the passes of all meters and block sizes are interleaved,
+// repeated, and the median is printed as milliseconds of CPU per second of audio.
 //
 //   compare_bench [--seconds S] [--blocks 32,256,4096] [--repeats R] [--rate HZ] [--fastest]
 //
@@ -325,46 +325,67 @@ int main (int argc, char** argv)
                  "CPU time of one thread per second of audio, %s of %d passes, passes interleaved.\n\n",
                  options.seconds, options.rate, options.fastest ? "fastest" : "median", options.repeats);
 
-    struct Row { int block; double kestra, x42Vu, orvel, x42Ppm; };
-    std::vector<Row> rows;
+    // One set of the four meters per block size; every repeat runs all of them, so that what
+    // else the machine does at a time touches all rows alike.
+    struct Set
+    {
+        Set (int size, LilvWorld* world, const LilvPlugin* x42Vu, const LilvPlugin* x42Ppm, double rate, int maximumBlock)
+            : block (size),
+              kestra ("TARN KESTRA", rate, maximumBlock), vu ("x42 VU", world, x42Vu, rate, maximumBlock),
+              orvel ("TARN ORVEL", rate, maximumBlock), ppm ("x42 BBC PPM", world, x42Ppm, rate, maximumBlock)
+        {}
+
+        int block;
+        TarnMeter<TarnKestraAudioProcessor> kestra;
+        LilvMeter vu;
+        TarnMeter<TarnOrvelAudioProcessor> orvel;
+        LilvMeter ppm;
+    };
+
+    std::vector<std::unique_ptr<Set>> sets;
 
     for (int block : options.blocks)
     {
-        TarnMeter<TarnKestraAudioProcessor> kestra ("TARN KESTRA", options.rate, maximumBlock);
-        LilvMeter vu ("x42 VU", world, x42Vu, options.rate, maximumBlock);
-        TarnMeter<TarnOrvelAudioProcessor> orvel ("TARN ORVEL", options.rate, maximumBlock);
-        LilvMeter ppm ("x42 BBC PPM", world, x42Ppm, options.rate, maximumBlock);
+        sets.push_back (std::make_unique<Set> (block, world, x42Vu, x42Ppm, options.rate, maximumBlock));
 
-        if (vu.instance == nullptr || ppm.instance == nullptr)
+        if (sets.back()->vu.instance == nullptr || sets.back()->ppm.instance == nullptr)
         {
             std::printf ("An x42 meter could not be instantiated with two audio inputs and outputs: "
                          "side-by-side benchmark skipped.\n");
+            sets.clear();
             lilv_world_free (world);
             return 0;
         }
+    }
 
-        Meter* meters[] = { &kestra, &vu, &orvel, &ppm };
-
-        for (auto* m : meters)        // warm-up: caches, branch predictors, page faults
-            m->pass (input, block);
-
-        for (int r = 0; r < options.repeats; ++r)
+    for (int r = -1; r < options.repeats; ++r)      // pass -1 warms up caches, predictors and pages
+    {
+        for (auto& set : sets)
         {
+            Meter* meters[] = { &set->kestra, &set->vu, &set->orvel, &set->ppm };
+
             for (auto* m : meters)
             {
                 const double start = threadSeconds();
-                m->pass (input, block);
-                m->seconds.push_back (threadSeconds() - start);
+                m->pass (input, set->block);
+
+                if (r >= 0)
+                    m->seconds.push_back (threadSeconds() - start);
             }
         }
-
-        const auto msPerSecond = [&] (const Meter& m)
-        {
-            const double seconds = options.fastest ? *std::min_element (m.seconds.begin(), m.seconds.end()) : median (m.seconds);
-            return 1000.0 * seconds / options.seconds;
-        };
-        rows.push_back ({ block, msPerSecond (kestra), msPerSecond (vu), msPerSecond (orvel), msPerSecond (ppm) });
     }
+
+    const auto msPerSecond = [&] (const Meter& m)
+    {
+        const double seconds = options.fastest ? *std::min_element (m.seconds.begin(), m.seconds.end()) : median (m.seconds);
+        return 1000.0 * seconds / options.seconds;
+    };
+
+    struct Row { int block; double kestra, x42Vu, orvel, x42Ppm; };
+    std::vector<Row> rows;
+
+    for (auto& set : sets)
+        rows.push_back ({ set->block, msPerSecond (set->kestra), msPerSecond (set->vu), msPerSecond (set->orvel), msPerSecond (set->ppm) });
 
     std::printf ("| block | TARN KESTRA | x42 VU | KESTRA / x42 VU | TARN ORVEL | x42 BBC PPM | ORVEL / x42 BBC |\n");
     std::printf ("|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -382,6 +403,7 @@ int main (int argc, char** argv)
                      smallest->block, largest->block, smallest->kestra / largest->kestra, smallest->orvel / largest->orvel,
                      smallest->x42Vu / largest->x42Vu, smallest->x42Ppm / largest->x42Ppm);
 
+    sets.clear();
     lilv_world_free (world);
     return 0;
 }

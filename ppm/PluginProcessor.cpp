@@ -119,28 +119,23 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const auto measure = [&] (auto matrix)
     {
         NeedlePair needles (left, right, block);
+        const auto inverse = DoublePair::both (invRefGain);
 
         forEachChunk (n, [&] (int start, int count)
         {
-            auto pair = needles;
-
-            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, float x, float y)
+            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, DoublePair lr)
             {
-                float A, B;
-                matrix (x, y, A, B);
-                pair.step ((float) ((double) std::abs (A) * invRefGain), (float) ((double) std::abs (B) * invRefGain));
+                needles.step ((magnitude (matrix (lr)) * inverse).throughFloat());
             });
-
-            needles = pair;
         });
 
         needles.finish();
     };
 
     if (midSide)
-        measure ([midGain] (float x, float y, float& A, float& B) { A = (x + y) * midGain; B = x - y; });
+        measure ([midGain] (DoublePair lr) { return midSideOf (lr, midGain); });
     else
-        measure ([] (float x, float y, float& A, float& B) { A = x; B = y; });
+        measure ([] (DoublePair lr) { return lr; });
 
     highPasses.store();
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE2__) || defined (_M_X64)
+#if (defined (__SSE2__) || defined (_M_X64)) && ! defined (TARN_PAIR_SCALAR)
  #include <emmintrin.h>
  #define TARN_PAIR_SSE2 1
 #else
@@ -17,8 +18,8 @@ namespace tarn
 /** Two doubles that take the same steps side by side: the left and the right channel (or needle)
     of a stereo meter in the two lanes of one vector register. Each lane's arithmetic is exactly
     the scalar arithmetic, operation by operation, so the results are the same bits; one
-    instruction just does both channels. Where the processor has no such registers the pair is
-    two plain doubles.
+    instruction just does both channels. Where the processor has no such registers (or with
+    TARN_PAIR_SCALAR defined, which the tests use) the pair is two plain doubles.
 */
 struct DoublePair
 {
@@ -37,6 +38,9 @@ struct DoublePair
 
     /** The right lane of a and the left lane of b: { a.right, b.left }. */
     static DoublePair join (DoublePair a, DoublePair b) noexcept  { return { _mm_shuffle_pd (a.v, b.v, 1) }; }
+
+    /** The left lanes of a and b: { a.left, b.left }. */
+    static DoublePair lefts (DoublePair a, DoublePair b) noexcept { return { _mm_unpacklo_pd (a.v, b.v) }; }
 
     void store (double* p) const noexcept                         { _mm_storeu_pd (p, v); }
     double left() const noexcept                                   { return _mm_cvtsd_f64 (v); }
@@ -58,6 +62,23 @@ struct DoublePair
 
     /** A lane mask: all bits set in the lanes where a > b, none elsewhere. */
     friend DoublePair greater (DoublePair a, DoublePair b) noexcept  { return { _mm_cmpgt_pd (a.v, b.v) }; }
+    friend DoublePair greaterOrEqual (DoublePair a, DoublePair b) noexcept  { return { _mm_cmpge_pd (a.v, b.v) }; }
+
+    /** Whether the mask is set in either lane. */
+    friend bool any (DoublePair mask) noexcept                     { return _mm_movemask_pd (mask.v) != 0; }
+
+    /** The smaller of each lane (b where either is NaN). */
+    friend DoublePair minimum (DoublePair a, DoublePair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
+
+    /** Per lane: 0 where the mask is set, else a. */
+    friend DoublePair zeroWhere (DoublePair mask, DoublePair a) noexcept  { return { _mm_andnot_pd (mask.v, a.v) }; }
+
+    /** The magnitude of each lane. */
+    friend DoublePair magnitude (DoublePair a) noexcept             { return { _mm_andnot_pd (_mm_set1_pd (-0.0), a.v) }; }
+
+    /** Each lane narrowed to single precision and widened again. */
+    DoublePair throughFloat() const noexcept                       { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
+
     /** Per lane: a where the mask is set, else b, bit for bit. */
     friend DoublePair select (DoublePair mask, DoublePair a, DoublePair b) noexcept
     {
@@ -72,6 +93,7 @@ struct DoublePair
     static DoublePair widen (float left, float right) noexcept    { return { (double) left, (double) right }; }
 
     static DoublePair join (DoublePair a, DoublePair b) noexcept  { return { a.r, b.l }; }
+    static DoublePair lefts (DoublePair a, DoublePair b) noexcept { return { a.l, b.l }; }
 
     void store (double* p) const noexcept                         { p[0] = l; p[1] = r; }
     double left() const noexcept                                   { return l; }
@@ -110,6 +132,18 @@ struct DoublePair
     }
 
     friend DoublePair greater (DoublePair a, DoublePair b) noexcept  { return { laneMask (a.l > b.l), laneMask (a.r > b.r) }; }
+    friend DoublePair zeroWhere (DoublePair mask, DoublePair a) noexcept  { return select (mask, both (0.0), a); }
+    friend DoublePair magnitude (DoublePair a) noexcept             { return { std::fabs (a.l), std::fabs (a.r) }; }
+    DoublePair throughFloat() const noexcept                       { return { (double) (float) l, (double) (float) r }; }
+    friend DoublePair greaterOrEqual (DoublePair a, DoublePair b) noexcept { return { laneMask (a.l >= b.l), laneMask (a.r >= b.r) }; }
+    friend bool any (DoublePair mask) noexcept
+    {
+        std::uint64_t l, r;
+        std::memcpy (&l, &mask.l, sizeof (double));
+        std::memcpy (&r, &mask.r, sizeof (double));
+        return (l | r) != 0;
+    }
+    friend DoublePair minimum (DoublePair a, DoublePair b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
     friend DoublePair select (DoublePair mask, DoublePair a, DoublePair b) noexcept
     {
         return { laneSelect (mask.l, a.l, b.l), laneSelect (mask.r, a.r, b.r) };

@@ -138,9 +138,10 @@ public:
     }
 
     /** Runs n (at most measureChunk) samples of each channel through the high-passes and calls
-        sample (i, l, r) for each of them in order, with l and r the two filters' outputs narrowed
-        to single precision; with one channel r is l. The call is inlined into the filters' own
-        loop, so that what the meter does with the sample can overlap the filters' recursion. */
+        sample (i, lr) for each of them in order, where lr holds the two filters' outputs narrowed
+        to single precision (and widened again) side by side; with one channel both lanes hold
+        the one output. The call is inlined into the filters' own loop, so that what the meter
+        does with the sample overlaps the filters' recursion. */
     template <typename SampleFn>
     void run (const float* inL, const float* inR, int n, SampleFn&& sample) noexcept
     {
@@ -154,7 +155,7 @@ public:
             {
                 const auto l = (float) left.processSample (measurable (inL[i]));
                 const auto r = right != nullptr ? (float) right->processSample (measurable (inR[i])) : l;
-                sample (i, l, r);
+                sample (i, DoublePair::widen (l, r));
             }
 
             return;
@@ -167,10 +168,7 @@ public:
             l.feedForward (inL, sums, n);
 
             for (int i = 0; i < n; ++i)
-            {
-                const auto y = (float) l.feedBack (sums[i]);
-                sample (i, y, y);
-            }
+                sample (i, DoublePair::both (l.feedBack (sums[i])).throughFloat());
 
             sectionL = l;
             return;
@@ -195,10 +193,7 @@ public:
             y = DoublePair::of (sumsL[i], sumsR[i]) - a1 * y1 - a2 * y2;
             y2 = y1;
             y1 = y + offset;
-
-            float narrowed[2];
-            y.throughFloat (narrowed);
-            sample (i, narrowed[0], narrowed[1]);
+            sample (i, y.throughFloat());
         }
 
         sectionL.offset = offset.left();  sectionR.offset = offset.right();
@@ -207,13 +202,13 @@ public:
         sectionL.y2 = y2.left();          sectionR.y2 = y2.right();
     }
 
-    /** The same into arrays; with one channel outR is not written. */
+    /** The same into arrays of floats; with one channel outR is not written. */
     void run (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
     {
         if (inR == nullptr)
-            run (inL, nullptr, n, [outL] (int i, float l, float) { outL[i] = l; });
+            run (inL, nullptr, n, [outL] (int i, DoublePair lr) { outL[i] = (float) lr.left(); });
         else
-            run (inL, inR, n, [outL, outR] (int i, float l, float r) { outL[i] = l; outR[i] = r; });
+            run (inL, inR, n, [outL, outR] (int i, DoublePair lr) { outL[i] = (float) lr.left(); outR[i] = (float) lr.right(); });
     }
 
     /** Writes the filters' history and offsets back. */
@@ -234,5 +229,17 @@ private:
     const bool secondOrder;
     SecondOrderSection sectionL {}, sectionR {};
 };
+
+//==============================================================================
+/** The mid/side matrix on a pair of single-precision values { l, r } (held as doubles):
+    { (l + r) x midGain, l - r }, every operation rounded to single precision exactly as float
+    arithmetic rounds it. (A sum or product of two floats worked out in double precision and
+    then narrowed is the correctly rounded float result: double has more than twice the bits.) */
+inline DoublePair midSideOf (DoublePair lr, float midGain) noexcept
+{
+    const auto swapped = DoublePair::join (lr, lr);                                   // { r, l }
+    const auto sumAndDifference = DoublePair::lefts (lr + swapped, lr - swapped).throughFloat();
+    return (sumAndDifference * DoublePair::of ((double) midGain, 1.0)).throughFloat();
+}
 
 } // namespace tarn

@@ -111,52 +111,74 @@ namespace PpmMeasurement
     }
 
     //==============================================================================
-    /** Two needles side by side (left and right, or mid and side): the peak followers of both
-        run in the two lanes of one register, the attack or release coefficient picked per lane
-        by a mask; over counting and peak hold follow per needle. step() takes one sample of each,
-        so that a caller can run it in the same loop as the input high-passes. Works on a copy of
-        the two needles; finish() writes them back.
+    /** Two needles side by side (left and right, or mid and side): over counting, the peak
+        follower and the peak hold of both run in the two lanes of one register, each choice
+        (attack or release, hold raised or kept) made per lane by a mask. Only a falling hold
+        takes a branch, which holds for seconds at a time. step() takes one sample of each needle,
+        so that a caller can run it in the same loop as the input high-passes. finish() writes
+        the two needles back exactly as Needle::step() one sample at a time would leave them.
     */
     class NeedlePair
     {
     public:
-        NeedlePair (Needle& leftNeedle, Needle& rightNeedle, const Block& blockValues) noexcept
-            : leftTarget (&leftNeedle), rightTarget (&rightNeedle), block (&blockValues),
-              left (leftNeedle), right (rightNeedle),
-              attack (DoublePair::both (blockValues.attack)), release (DoublePair::both (blockValues.release)),
-              needle (DoublePair::of (leftNeedle.needle, rightNeedle.needle))
+        NeedlePair (Needle& leftNeedle, Needle& rightNeedle, const Block& b) noexcept
+            : left (&leftNeedle), right (&rightNeedle),
+              attack (DoublePair::both (b.attack)), release (DoublePair::both (b.release)),
+              holdSamples (DoublePair::both (b.holdSamples)),
+              overThreshold (DoublePair::both (b.overThreshold)), overSamples (DoublePair::both (b.overSamples)),
+              needle (DoublePair::of (leftNeedle.needle, rightNeedle.needle)),
+              hold (DoublePair::of (leftNeedle.hold, rightNeedle.hold)),
+              holdCount (DoublePair::of ((double) leftNeedle.holdCount, (double) rightNeedle.holdCount)),
+              overCount (DoublePair::of (leftNeedle.overCount, rightNeedle.overCount))
         {
         }
 
-        /** One sample: a for the left needle, b for the right. */
-        inline void step (float a, float b) noexcept
-        {
-            const auto level = DoublePair::widen (a, b);
-            countOver (level.left(), block->overThreshold, block->overSamples, left.overCount);
-            countOver (level.right(), block->overThreshold, block->overSamples, right.overCount);
+        /** One sample: level a for the left needle, b for the right. */
+        inline void step (float a, float b) noexcept        { step (DoublePair::widen (a, b)); }
 
+        /** One sample, the two levels (single-precision values) side by side. */
+        inline void step (DoublePair level) noexcept
+        {
+            const auto one = DoublePair::both (1.0);
             const auto tiny = DoublePair::both (1.0e-14);
-            needle = needle + (level - needle) * select (greater (level, needle), attack, release);
+
+            // Over counting: consecutive levels at or above the threshold; a count that has
+            // reached the over sample count stays.
+            const auto kept = zeroWhere (greater (overSamples, overCount), overCount);
+            overCount = select (greaterOrEqual (level, overThreshold), overCount + one, kept);
+
+            // Peak follower: both steps are worked out and one is kept, so that the choice
+            // waits only for the comparison.
+            const auto distance = level - needle;
+            needle = select (greater (level, needle), needle + distance * attack, needle + distance * release);
             needle = (needle + tiny) - tiny;
 
-            left.needle = needle.left();
-            left.followHold (*block);
-            right.needle = needle.right();
-            right.followHold (*block);
+            // Peak hold: raised by the needle, falling like it once its hold time has run out.
+            const auto raised = greater (needle, hold);
+            hold = select (raised, needle, hold);
+            holdCount = zeroWhere (raised, holdCount);
+            const auto falling = greaterOrEqual (holdCount, holdSamples);
+
+            if (any (falling))
+                hold = select (falling, hold + (DoublePair::both (0.0) - hold) * release, hold);
+
+            holdCount = minimum (holdCount + one, DoublePair::both ((double) INT_MAX));
+            hold = (hold + tiny) - tiny;
         }
 
         void finish() noexcept
         {
-            *leftTarget = left;
-            *rightTarget = right;
+            left->needle = needle.left();               right->needle = needle.right();
+            left->hold = hold.left();                   right->hold = hold.right();
+            left->holdCount = (int) holdCount.left();   right->holdCount = (int) holdCount.right();
+            left->overCount = overCount.left();         right->overCount = overCount.right();
         }
 
     private:
-        Needle* leftTarget;
-        Needle* rightTarget;
-        const Block* block;
-        Needle left, right;
-        DoublePair attack, release, needle;
+        Needle* left;
+        Needle* right;
+        DoublePair attack, release, holdSamples, overThreshold, overSamples;
+        DoublePair needle, hold, holdCount, overCount;
     };
 }
 

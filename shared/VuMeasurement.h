@@ -4,14 +4,12 @@
 #include "MeterFilter.h"
 
 #include "MeasurementChunks.h"
+#include "DoublePair.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
-#endif
 
 namespace tarn
 {
@@ -52,7 +50,7 @@ namespace VuMeasurement
         double overSamples;
         float holdSamples;
         double holdFall;          // k: the hold's fall per sample once released
-        double riseA, fallA;      // the type A corners of this block
+        double riseHz, fallHz;    // the ballistic corners of the block's type
     };
 
     /** The analogue over level: 8 dB above the reference. */
@@ -69,8 +67,8 @@ namespace VuMeasurement
         b.overSamples = s.overSamples;
         b.holdSamples = (float) (s.holdMs * 0.001 * holdRate);
         b.holdFall = 1.0 - std::pow (0.0625, 1.0 / ((double) fsF * s.integrationMs * 0.001));
-        b.riseA = 857.6 / s.integrationMs;
-        b.fallA = 536.0 / s.integrationMs;
+        b.riseHz = b.typeA ? 857.6 / s.integrationMs : 804.0 / s.integrationMs;
+        b.fallHz = b.typeA ? 536.0 / s.integrationMs : 469.0 / s.integrationMs;
         return b;
     }
 
@@ -80,10 +78,10 @@ namespace VuMeasurement
     class Tunings
     {
     public:
-        void update (const MeterFilter& filter, const Block& block, double integrationMs) noexcept
+        void update (const MeterFilter& filter, const Block& block) noexcept
         {
-            const double riseFrequency = block.typeA ? block.riseA : 804.0 / integrationMs;
-            const double fallFrequency = block.typeA ? block.fallA : 469.0 / integrationMs;
+            const double riseFrequency = block.riseHz;
+            const double fallFrequency = block.fallHz;
 
             if (valid && filter.sampleRate == rate && filter.type == type
                  && riseFrequency == riseHz && fallFrequency == fallHz && block.typeA == typeA)
@@ -116,7 +114,7 @@ namespace VuMeasurement
         no branch predictor can learn; a mask keeps both values as they are. */
     inline double select (double level, double needle, double yRise, double yFall) noexcept
     {
-       #if defined (__SSE2__) || defined (_M_X64)
+       #if TARN_PAIR_SSE2
         const __m128d rising = _mm_cmpgt_sd (_mm_set_sd (level), _mm_set_sd (needle));
         return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (rising, _mm_set_sd (yRise)),
                                          _mm_andnot_pd (rising, _mm_set_sd (yFall))));
@@ -199,20 +197,28 @@ namespace VuMeasurement
         /** Over counting and peak hold, after the needle has moved. */
         inline void follow (float relative, const Block& b) noexcept
         {
+            followNeedle (needle, relative, b, hold, holdCount, overCount);
+        }
+
+        /** The same on separate values: the needle that moved, the over level, and the hold,
+            hold count and over count that follow them. */
+        static inline void followNeedle (float needleValue, float relative, const Block& b,
+                                         float& holdValue, float& holdCountValue, double& overCountValue) noexcept
+        {
             // Over counting: the level against the reference, narrowed before the comparison.
-            countOver ((double) relative, b.overThreshold, b.overSamples, overCount);
+            countOver ((double) relative, b.overThreshold, b.overSamples, overCountValue);
 
             // Peak hold: raised by the needle, released after holdSamples, then falling.
-            if (needle >= hold)
+            if (needleValue >= holdValue)
             {
-                hold = needle;
-                holdCount = 0.0f;
+                holdValue = needleValue;
+                holdCountValue = 0.0f;
             }
 
-            if (holdCount >= b.holdSamples)
-                hold = (float) ((0.0 - (double) hold) * b.holdFall + (double) hold);
+            if (holdCountValue >= b.holdSamples)
+                holdValue = (float) ((0.0 - (double) holdValue) * b.holdFall + (double) holdValue);
 
-            holdCount = holdCount + 1.0f;
+            holdCountValue = holdCountValue + 1.0f;
         }
     };
 
@@ -344,8 +350,14 @@ namespace VuMeasurement
         /** Sample i of the chunk, with the rectified levels a (left needle) and b (right). */
         inline void step (int i, float a, float b, Chunk& chunk) noexcept
         {
+            step (i, DoublePair::widen (a, b), chunk);
+        }
+
+        /** Sample i of the chunk, with both rectified levels (single-precision values) side by
+            side. */
+        inline void step (int i, DoublePair rectified, Chunk& chunk) noexcept
+        {
             const auto offset = DoublePair::both (ballisticsOffset);
-            const auto rectified = DoublePair::widen (a, b);
             const auto level = rectified * DoublePair::both (1.4142136) * calibration * inverse
                                  * DoublePair::both (0.8) * DoublePair::both (1.033);
             const auto x0 = level + offset;
@@ -368,19 +380,26 @@ namespace VuMeasurement
         /** Over counting and peak hold for the chunk's n samples. */
         void follow (int n, const Chunk& chunk) noexcept
         {
-            auto l = *left;
-            auto r = *right;
+            auto& l = *left;
+            auto& r = *right;
+            float holdL = l.hold, holdR = r.hold, countL = l.holdCount, countR = r.holdCount;
+            double overL = l.overCount, overR = r.overCount;
 
             for (int i = 0; i < n; ++i)
             {
-                l.needle = chunk.needle[2 * i];
-                l.follow (chunk.relative[2 * i], *block);
-                r.needle = chunk.needle[2 * i + 1];
-                r.follow (chunk.relative[2 * i + 1], *block);
+                Needle::followNeedle (chunk.needle[2 * i], chunk.relative[2 * i], *block, holdL, countL, overL);
+                Needle::followNeedle (chunk.needle[2 * i + 1], chunk.relative[2 * i + 1], *block, holdR, countR, overR);
             }
 
-            *left = l;
-            *right = r;
+            if (n > 0)
+            {
+                l.needle = chunk.needle[2 * (n - 1)];
+                r.needle = chunk.needle[2 * (n - 1) + 1];
+            }
+
+            l.hold = holdL;     r.hold = holdR;
+            l.holdCount = countL;   r.holdCount = countR;
+            l.overCount = overL;    r.overCount = overR;
         }
 
         /** Writes the filters' history back into the two Needles. */

@@ -114,8 +114,8 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const float midGain = midGainFor ((double) mid);
     const bool midSide = lrmsParam > 0.5f;
 
-    tuningsL.update (*ballisticsL, block, settings.integrationMs);
-    tuningsR.update (*ballisticsR, block, settings.integrationMs);
+    tuningsL.update (*ballisticsL, block);
+    tuningsR.update (*ballisticsR, block);
 
     Needle left, right;
     left.load (*ballisticsL, needleL, holdL, holdCountL, overCountL);
@@ -133,24 +133,20 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         forEachChunk (n, [&] (int start, int count)
         {
             NeedlePair::Chunk chunk;
-            auto pair = needles;
 
-            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int i, float l, float r)
+            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int i, DoublePair lr)
             {
-                float a, b;
-                matrix (l, r, a, b);
-                pair.step (i, a, b, chunk);
+                needles.step (i, magnitude (matrix (lr)), chunk);
             });
 
-            pair.follow (count, chunk);
-            needles = pair;
+            needles.follow (count, chunk);
         });
     };
 
     if (midSide)
-        measure ([midGain] (float l, float r, float& a, float& b) { a = std::abs ((l + r) * midGain); b = std::abs (l - r); });
+        measure ([midGain] (DoublePair lr) { return midSideOf (lr, midGain); });
     else
-        measure ([] (float l, float r, float& a, float& b) { a = std::abs (l); b = std::abs (r); });
+        measure ([] (DoublePair lr) { return lr; });
 
     needles.finish();
     highPasses.store();

@@ -85,7 +85,7 @@ void expectSameFilter (const MeterFilter& a, const MeterFilter& b, const char* n
                           b.x0, b.x1, b.x2, b.y0, b.y1, b.y2 };
 
     for (size_t i = 0; i < std::size (fa); ++i)
-        ASSERT_EQ (fa[i], fb[i]) << name << " field " << i;
+        ASSERT_TRUE (sameBits (fa[i], fb[i])) << name << " field " << i;
     ASSERT_EQ (a.type, b.type);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <shared/MeterFilter.h>
+#include <cstring>
 #include <vector>
 
 namespace tarn::test
@@ -33,6 +34,16 @@ using Signal = std::vector<std::vector<float>>;
 /** A long, varied stereo signal: tones, noise, bursts, silence, DC, identical channels, hot
     passages, in sections of a quarter second. */
 Signal variedSignal (double rate, double seconds, int seed);
+
+/** The same bits (so -0 differs from +0, and a NaN equals the same NaN). */
+template <typename T>
+::testing::AssertionResult sameBits (T a, T b)
+{
+    if (std::memcmp (&a, &b, sizeof (T)) == 0)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << std::hexfloat << a << " and " << b << " differ in their bits";
+}
 
 /** Every field of two filters, bit for bit. */
 void expectSameFilter (const MeterFilter& a, const MeterFilter& b, const char* name);

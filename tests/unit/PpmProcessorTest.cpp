@@ -43,20 +43,20 @@ namespace
 
     void expectIdentical (const TarnOrvelAudioProcessor& p, const PpmReference& r)
     {
-        ASSERT_EQ (p.needleL, r.needleL);
-        ASSERT_EQ (p.needleR, r.needleR);
-        ASSERT_EQ (p.holdL, r.holdL);
-        ASSERT_EQ (p.holdR, r.holdR);
-        ASSERT_EQ (p.holdCountL, r.holdCountL);
-        ASSERT_EQ (p.holdCountR, r.holdCountR);
-        ASSERT_EQ (p.overCountL, r.overCountL);
-        ASSERT_EQ (p.overCountR, r.overCountR);
-        ASSERT_EQ (p.attackCoeff, r.attackCoeff);
-        ASSERT_EQ (p.releaseCoeff, r.releaseCoeff);
-        ASSERT_EQ (p.holdSamples, r.holdSamples);
-        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
-        ASSERT_EQ (p.holdRPrev, r.holdRPrev);
-        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
+        ASSERT_TRUE (test::sameBits (p.needleL, r.needleL)) << "p.needleL";
+        ASSERT_TRUE (test::sameBits (p.needleR, r.needleR)) << "p.needleR";
+        ASSERT_TRUE (test::sameBits (p.holdL, r.holdL)) << "p.holdL";
+        ASSERT_TRUE (test::sameBits (p.holdR, r.holdR)) << "p.holdR";
+        ASSERT_TRUE (test::sameBits (p.holdCountL, r.holdCountL)) << "p.holdCountL";
+        ASSERT_TRUE (test::sameBits (p.holdCountR, r.holdCountR)) << "p.holdCountR";
+        ASSERT_TRUE (test::sameBits (p.overCountL, r.overCountL)) << "p.overCountL";
+        ASSERT_TRUE (test::sameBits (p.overCountR, r.overCountR)) << "p.overCountR";
+        ASSERT_TRUE (test::sameBits (p.attackCoeff, r.attackCoeff)) << "p.attackCoeff";
+        ASSERT_TRUE (test::sameBits (p.releaseCoeff, r.releaseCoeff)) << "p.releaseCoeff";
+        ASSERT_TRUE (test::sameBits (p.holdSamples, r.holdSamples)) << "p.holdSamples";
+        ASSERT_TRUE (test::sameBits (p.needleLPrev, r.needleLPrev)) << "p.needleLPrev";
+        ASSERT_TRUE (test::sameBits (p.holdRPrev, r.holdRPrev)) << "p.holdRPrev";
+        ASSERT_TRUE (test::sameBits (p.blockSeconds, r.blockSeconds)) << "p.blockSeconds";
         test::expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
         test::expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
     }
@@ -224,6 +224,51 @@ TEST_F (Ppm, StaysIdenticalWhenSettingsChangeBetweenBlocks)
             expectIdentical (p, ref);
             if (HasFatalFailure()) return;
             start += (size_t) n;
+        }
+    }
+}
+
+TEST_F (Ppm, StaysIdenticalAtTheEdgesOfTheMeasurementChunks)
+{
+    // Blocks of 0 and 1 sample and around multiples of the 64-sample chunks, with a setting or
+    // the LR/MS parameter changed before every other block; halfway the host changes the rate.
+    const int sizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3, 4095, 4096, 4097, 31, 33 };
+
+    for (int inputs : { 2, 1 })
+    {
+        for (float lrms : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (std::to_string (inputs) + " inputs, LR/MS " + std::to_string (lrms));
+            TarnOrvelAudioProcessor p;
+            setParam (p, 1, lrms);
+            prepare (p, 48000.0, inputs);
+            auto ref = std::make_unique<PpmReference> (p);
+
+            const auto signal = test::variedSignal (48000.0, 3.0, 41 + inputs);
+            juce::Random random (inputs * 10 + (int) lrms);
+            size_t start = 0;
+
+            for (int k = 0; start + 4097 <= signal[0].size(); ++k)
+            {
+                if (k == 40)
+                {
+                    prepare (p, 96000.0, inputs);
+                    ref = std::make_unique<PpmReference> (p);
+                }
+
+                if (k % 2 == 1)
+                {
+                    const int index = 3 + random.nextInt (8);     // 3 .. 9, and 10: the LR/MS parameter
+                    if (index == 10) setParam (p, 1, random.nextFloat());
+                    else             ppm::setGlobalSetting (index, random.nextFloat());
+                }
+
+                const int n = sizes[(size_t) k % std::size (sizes)];
+                runBlock (p, *ref, signal, start, n, inputs);
+                expectIdentical (p, *ref);
+                if (HasFatalFailure()) return;
+                start += (size_t) n;
+            }
         }
     }
 }

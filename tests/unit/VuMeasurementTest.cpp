@@ -15,20 +15,20 @@ namespace
 
     void expectIdentical (const TarnKestraAudioProcessor& p, const VuReference& r)
     {
-        ASSERT_EQ (p.needleL, r.needleL);
-        ASSERT_EQ (p.needleR, r.needleR);
-        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
-        ASSERT_EQ (p.needleRPrev, r.needleRPrev);
-        ASSERT_EQ (p.holdL, r.holdL);
-        ASSERT_EQ (p.holdR, r.holdR);
-        ASSERT_EQ (p.holdLPrev, r.holdLPrev);
-        ASSERT_EQ (p.holdRPrev, r.holdRPrev);
-        ASSERT_EQ (p.holdCountL, r.holdCountL);
-        ASSERT_EQ (p.holdCountR, r.holdCountR);
-        ASSERT_EQ (p.overCountL, r.overCountL);
-        ASSERT_EQ (p.overCountR, r.overCountR);
-        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
-        ASSERT_EQ (p.holdSamples, r.holdSamples);
+        ASSERT_TRUE (test::sameBits (p.needleL, r.needleL)) << "p.needleL";
+        ASSERT_TRUE (test::sameBits (p.needleR, r.needleR)) << "p.needleR";
+        ASSERT_TRUE (test::sameBits (p.needleLPrev, r.needleLPrev)) << "p.needleLPrev";
+        ASSERT_TRUE (test::sameBits (p.needleRPrev, r.needleRPrev)) << "p.needleRPrev";
+        ASSERT_TRUE (test::sameBits (p.holdL, r.holdL)) << "p.holdL";
+        ASSERT_TRUE (test::sameBits (p.holdR, r.holdR)) << "p.holdR";
+        ASSERT_TRUE (test::sameBits (p.holdLPrev, r.holdLPrev)) << "p.holdLPrev";
+        ASSERT_TRUE (test::sameBits (p.holdRPrev, r.holdRPrev)) << "p.holdRPrev";
+        ASSERT_TRUE (test::sameBits (p.holdCountL, r.holdCountL)) << "p.holdCountL";
+        ASSERT_TRUE (test::sameBits (p.holdCountR, r.holdCountR)) << "p.holdCountR";
+        ASSERT_TRUE (test::sameBits (p.overCountL, r.overCountL)) << "p.overCountL";
+        ASSERT_TRUE (test::sameBits (p.overCountR, r.overCountR)) << "p.overCountR";
+        ASSERT_TRUE (test::sameBits (p.blockSeconds, r.blockSeconds)) << "p.blockSeconds";
+        ASSERT_TRUE (test::sameBits (p.holdSamples, r.holdSamples)) << "p.holdSamples";
         expectSameFilter (*p.ballisticsL, r.ballisticsL, "ballisticsL");
         expectSameFilter (*p.ballisticsR, r.ballisticsR, "ballisticsR");
         expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
@@ -138,6 +138,63 @@ TEST_F (VuMeasurementFixture, StaysIdenticalWhenSettingsChangeBetweenBlocks)
             expectIdentical (p, ref);
             if (HasFatalFailure()) return;
             start += (size_t) n;
+        }
+    }
+}
+
+TEST_F (VuMeasurementFixture, StaysIdenticalAtTheEdgesOfTheMeasurementChunks)
+{
+    // Blocks of 0 and 1 sample and around multiples of the 64-sample chunks, with a setting or
+    // the LR/MS parameter changed before every other block; halfway the host changes the rate.
+    const int sizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3, 4095, 4096, 4097, 31, 33 };
+
+    for (int inputs : { 2, 1 })
+    {
+        for (float lrms : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (std::to_string (inputs) + " inputs, LR/MS " + std::to_string (lrms));
+            vu::globalSettings().settingsLoaded = false;
+            TarnKestraAudioProcessor p;
+            setParam (p, 0, lrms);
+            prepare (p, 48000.0, inputs);
+            auto ref = std::make_unique<VuReference> (p);
+
+            const auto signal = variedSignal (48000.0, 3.0, 31 + inputs);
+            juce::Random random (inputs * 10 + (int) lrms);
+            size_t start = 0;
+
+            for (int k = 0; start + 4097 <= signal[0].size(); ++k)
+            {
+                if (k == 40)
+                {
+                    prepare (p, 44100.0, inputs);
+                    ref = std::make_unique<VuReference> (p);
+                }
+
+                if (k % 2 == 1)
+                {
+                    const int index = 3 + random.nextInt (9);
+                    const float value = random.nextFloat();
+
+                    if (index == 11)
+                    {
+                        setParam (p, 0, value);
+                    }
+                    else
+                    {
+                        p.setGlobalSetting (index, value);
+
+                        if (index == 6)
+                            ref->retune (vu::globalSettings().integrationMs);
+                    }
+                }
+
+                const int n = sizes[(size_t) k % std::size (sizes)];
+                runBlock (p, *ref, signal, start, n, inputs);
+                expectIdentical (p, *ref);
+                if (HasFatalFailure()) return;
+                start += (size_t) n;
+            }
         }
     }
 }
@@ -286,7 +343,7 @@ namespace
         {
             VuMeasurement::Settings s { 1.0f, invRefGain, 350.1, 1000.0, overSamples, overRefStep };
             block = VuMeasurement::makeBlock (s, 48000.0f, 48000.0);
-            tunings.update (filter, block, 350.1);
+            tunings.update (filter, block);
             needle.load (filter, 0, 0, 0, 0);
         }
 
