@@ -98,7 +98,10 @@ protected:
     virtual void repaintZone (juce::Rectangle<int> zone);
 
 private:
+    void strokeNeedle (juce::Graphics&, const juce::Path&, float thickness);
+
     const HoldInput holdInput;
+    juce::Path strokeOutline;       // the stroked needle, its storage reused
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (COldVuMeter2)
 };

@@ -10,8 +10,10 @@ FrontPanel::FrontPanel()
     flipRequest = false;
     uiChanged = false;
 
-    lrBackground = tarn::loadEmbeddedImage ("frontBackgroundLRImage");
-    msBackground = tarn::loadEmbeddedImage ("frontBackgroundMSImage");
+    // The front pictures are opaque: held without an alpha channel, the repainted zones are
+    // copied from them instead of blended, pixel for pixel the same.
+    lrBackground = tarn::loadEmbeddedImage ("frontBackgroundLRImage").convertedToFormat (juce::Image::RGB);
+    msBackground = tarn::loadEmbeddedImage ("frontBackgroundMSImage").convertedToFormat (juce::Image::RGB);
     background = lrBackground;
     dialStrip = tarn::loadEmbeddedImage ("backlightDialImage");
 
@@ -63,6 +65,19 @@ FrontPanel::~FrontPanel()
 
 void FrontPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
+    if (! background.isValid())
+        return;
+
+    if (background.getBounds() == getLocalBounds())
+    {
+        // One to one: only the part under the repainted zones. (The renderer makes a shape of
+        // the drawn area and cuts the zones out of it: the whole picture would cost that on
+        // every tick.)
+        const auto area = g.getClipBounds();
+        g.drawImage (background, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                     area.getX(), area.getY(), area.getWidth(), area.getHeight(), false);
+        return;
+    }
+
+    g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
 }

@@ -377,6 +377,137 @@ TEST (VuNeedleMeter, PaintWithoutLedPictureStillDrawsTheNeedles)
 }
 
 //==============================================================================
+namespace
+{
+    /** The meter's paint written out as plain steps, each needle stroked by Graphics::strokePath
+        over the whole clip. The meter must put exactly the same pixels in every repainted zone. */
+    void paintPlainly (const COldVuMeter2& m, juce::Graphics& g)
+    {
+        g.setOpacity (1.0f);
+        const auto needle = COldVuMeter2::clampShownValue (m.needleValue);
+        const auto hold = COldVuMeter2::clampShownValue (m.holdValue);
+        g.setColour (juce::Colours::black);
+
+        if (const auto row = COldVuMeter2::ledSourceRow (m.ledState); row >= 0)
+            g.drawImage (m.ledImage, 181, 90, 20, 20, 0, row, 20, 20, false);
+
+        const auto path = [&m] (float value, float inner, float outer)
+        {
+            const auto angle = COldVuMeter2::needleAngle (value);
+            juce::Path p;
+            p.startNewSubPath (COldVuMeter2::needlePoint (m.pivot, angle, inner).toFloat());
+            p.lineTo (COldVuMeter2::needlePoint (m.pivot, angle, outer).toFloat());
+            p.closeSubPath();
+            return p;
+        };
+
+        g.strokePath (path (needle, m.needleInnerRadius, m.needleOuterRadius),
+                      juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        if (m.showHold)
+        {
+            g.setColour (juce::Colour ((juce::uint8) 220, (juce::uint8) 0, (juce::uint8) 0));
+            g.strokePath (path (hold, m.holdInnerRadius, m.holdOuterRadius),
+                          juce::PathStrokeType (2.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+    }
+
+    /** Paints into a copy of 'under' with the clip set to the given zones, as a window's repaint
+        does. */
+    template <typename Painter>
+    juce::Image paintZones (const juce::Image& under, const juce::RectangleList<int>& zones, Painter&& paint)
+    {
+        auto image = under.createCopy();
+        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, zones);
+        juce::Graphics g (context);
+        paint (g);
+        return image;
+    }
+}
+
+TEST (VuNeedleMeter, PaintMatchesPlainStrokesInAnyRepaintedZones)
+{
+    // A dial-like picture under the meter, so that blending shows too.
+    juce::Image under (juce::Image::ARGB, 250, 116, true);
+    {
+        juce::Graphics g (under);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::lightyellow, 0, 0, juce::Colours::darkgoldenrod, 250, 116, false));
+        g.fillAll();
+    }
+
+    const std::vector<juce::RectangleList<int>> zoneSets = [&]
+    {
+        std::vector<juce::RectangleList<int>> sets;
+        sets.push_back (juce::RectangleList<int> (juce::Rectangle<int> (0, 0, 250, 116)));
+        for (const auto& zones : { std::vector<juce::Rectangle<int>> { leftZone, ledZone },
+                                   std::vector<juce::Rectangle<int>> { middleZone, rightZone, ledZone },
+                                   std::vector<juce::Rectangle<int>> { wholeArc, ledZone },
+                                   std::vector<juce::Rectangle<int>> { leftZone, rightZone },
+                                   std::vector<juce::Rectangle<int>> { { 95, 30, 7, 5 }, { 150, 60, 3, 40 } } })
+        {
+            juce::RectangleList<int> list;
+            for (auto& z : zones)
+                list.add (z);
+            sets.push_back (list);
+        }
+        return sets;
+    }();
+
+    // The largest difference in any colour channel between two paints, within the zones.
+    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& zones)
+    {
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                if (! zones.containsPoint (x, y))
+                    continue;
+
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            }
+
+        return largest;
+    };
+
+    juce::Random random (12);
+    int compared = 0, exact = 0;
+
+    for (int k = 0; k < 60; ++k)
+    {
+        RecordingMeter meter;
+        const float ledStates[] = { -1.0f, 0.0f, 1.0f, 0.5f };
+        const float needle = k < 3 ? (float) k * 0.75f : random.nextFloat() * 1.7f - 0.1f;
+        meter.setValues (needle, random.nextFloat() * 1.6f, (float) (k % 3), ledStates[k % 4]);
+        const auto whole = paintZones (under, zoneSets.front(), [&] (juce::Graphics& g) { meter.paint (g); });
+
+        for (const auto& zones : zoneSets)
+        {
+            SCOPED_TRACE ("needle " + std::to_string (meter.needleValue) + " hold " + std::to_string (meter.holdValue)
+                          + " zones " + zones.getBounds().toString().toStdString());
+
+            const auto painted = paintZones (under, zones, [&] (juce::Graphics& g) { meter.paint (g); });
+            const auto expected = paintZones (under, zones, [&] (juce::Graphics& g) { paintPlainly (meter, g); });
+
+            // Within two levels of the plain strokes, and of a repaint of the whole meter: the
+            // renderer's coverage loses a level where it cuts a shape down to several zones (it
+            // scales by 255/256 per cut), which the meter's narrower shapes mostly escape.
+            const int difference = largestDifference (painted, expected, zones);
+            ASSERT_LE (difference, 2);
+            ASSERT_LE (largestDifference (painted, whole, zones), 2);
+            exact += difference == 0 ? 1 : 0;
+
+            ++compared;
+        }
+    }
+
+    EXPECT_EQ (compared, 60 * 6);
+    EXPECT_GT (exact, compared * 3 / 4);
+}
+
+//==============================================================================
 TEST (VuNeedleMeter, AnyClickRaisesBothFlags)
 {
     using MK = juce::ModifierKeys;

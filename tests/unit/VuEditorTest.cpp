@@ -5,6 +5,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
+#include <shared/EmbeddedImages.h>
 
 using namespace tarn;
 
@@ -202,6 +203,55 @@ TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
         for (auto [x, y] : { std::pair { 5, 5 }, std::pair { 200, 100 } })
             EXPECT_EQ (front.lrBackground.getPixelAt (dialX + x, 16 + y).getARGB(),
                        front.dialStrip.getPixelAt (x, 366 + y).getARGB());
+}
+
+TEST_F (VuEditorFixture, FrontPictureRepaintsItsZonesPixelForPixel)
+{
+    auto& front = *editor->frontPanel;
+    const auto decoded = loadEmbeddedImage ("frontBackgroundLRImage");
+    ASSERT_TRUE (decoded.isValid());
+
+    // The picture is held without an alpha channel, with the decoded picture's colours.
+    EXPECT_FALSE (front.lrBackground.hasAlphaChannel());
+    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 300, 150 }, std::pair { 539, 166 }, std::pair { 5, 140 } })
+        EXPECT_EQ (front.lrBackground.getPixelAt (x, y).getARGB(), decoded.getPixelAt (x, y).getARGB());
+
+    // Whatever zones a tick repaints, the panel puts the pixels there that drawing the whole
+    // picture puts there.
+    const juce::Rectangle<int> whole (0, 0, 540, 167), leftArc (32, 36, 220, 96), led (193, 106, 20, 20),
+                               rightMiddle (347, 36, 110, 96), rightLed (458, 106, 20, 20), sliver (300, 40, 3, 2);
+
+    for (const auto& zones : { std::vector<juce::Rectangle<int>> { whole },
+                               std::vector<juce::Rectangle<int>> { leftArc, led, rightMiddle, rightLed },
+                               std::vector<juce::Rectangle<int>> { rightMiddle, rightLed, sliver },
+                               std::vector<juce::Rectangle<int>> { led } })
+    {
+        juce::RectangleList<int> clip;
+        for (auto& z : zones)
+            clip.add (z);
+
+        const auto paintWith = [&] (auto&& paint)
+        {
+            juce::Image image (juce::Image::ARGB, 540, 167, true);
+            juce::LowLevelGraphicsSoftwareRenderer context (image, {}, clip);
+            juce::Graphics g (context);
+            paint (g);
+            return image;
+        };
+
+        const auto painted = paintWith ([&] (juce::Graphics& g) { front.paint (g); });
+        const auto expected = paintWith ([&] (juce::Graphics& g)
+        {
+            g.drawImage (decoded, 0, 0, 540, 167, 0, 0, 540, 167, false);
+        });
+
+        int differences = 0;
+        for (int y = 0; y < 167; ++y)
+            for (int x = 0; x < 540; ++x)
+                differences += painted.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differences, 0) << clip.getBounds().toString();
+    }
 }
 
 TEST_F (VuEditorFixture, ApplyWritesSettingsAndParameters)
