@@ -123,10 +123,14 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
         forEachChunk (n, [&] (int start, int count)
         {
-            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, DoublePair lr)
+            NeedlePair::Chunk chunk;
+
+            highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int i, DoublePair lr)
             {
-                needles.step ((magnitude (matrix (lr)) * inverse).throughFloat());
+                needles.step (i, (magnitude (matrix (lr)) * inverse).throughFloat(), chunk);
             });
+
+            needles.endChunk (count, chunk);
         });
 
         needles.finish();

@@ -64,6 +64,9 @@ struct DoublePair
     friend DoublePair greater (DoublePair a, DoublePair b) noexcept  { return { _mm_cmpgt_pd (a.v, b.v) }; }
     friend DoublePair greaterOrEqual (DoublePair a, DoublePair b) noexcept  { return { _mm_cmpge_pd (a.v, b.v) }; }
 
+    /** The lanes set in either mask. */
+    friend DoublePair either (DoublePair a, DoublePair b) noexcept  { return { _mm_or_pd (a.v, b.v) }; }
+
     /** Whether the mask is set in either lane. */
     friend bool any (DoublePair mask) noexcept                     { return _mm_movemask_pd (mask.v) != 0; }
 
@@ -136,6 +139,18 @@ struct DoublePair
     friend DoublePair magnitude (DoublePair a) noexcept             { return { std::fabs (a.l), std::fabs (a.r) }; }
     DoublePair throughFloat() const noexcept                       { return { (double) (float) l, (double) (float) r }; }
     friend DoublePair greaterOrEqual (DoublePair a, DoublePair b) noexcept { return { laneMask (a.l >= b.l), laneMask (a.r >= b.r) }; }
+    friend DoublePair either (DoublePair a, DoublePair b) noexcept
+    {
+        std::uint64_t al, ar, bl, br;
+        std::memcpy (&al, &a.l, sizeof (double)); std::memcpy (&ar, &a.r, sizeof (double));
+        std::memcpy (&bl, &b.l, sizeof (double)); std::memcpy (&br, &b.r, sizeof (double));
+        const std::uint64_t l = al | bl, r = ar | br;
+        DoublePair result;
+        std::memcpy (&result.l, &l, sizeof (double));
+        std::memcpy (&result.r, &r, sizeof (double));
+        return result;
+    }
+
     friend bool any (DoublePair mask) noexcept
     {
         std::uint64_t l, r;

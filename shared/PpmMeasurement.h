@@ -2,6 +2,7 @@
 
 #include "MeterCommon.h"
 #include "DoublePair.h"
+#include "MeasurementChunks.h"
 
 #include <climits>
 #include <cmath>
@@ -113,10 +114,17 @@ namespace PpmMeasurement
     //==============================================================================
     /** Two needles side by side (left and right, or mid and side): over counting, the peak
         follower and the peak hold of both run in the two lanes of one register, each choice
-        (attack or release, hold raised or kept) made per lane by a mask. Only a falling hold
-        takes a branch, which holds for seconds at a time. step() takes one sample of each needle,
-        so that a caller can run it in the same loop as the input high-passes. finish() writes
-        the two needles back exactly as Needle::step() one sample at a time would leave them.
+        (attack or release, hold raised or kept) made per lane by a mask; only a falling hold
+        takes a branch, and a hold falls or stands for long stretches. Per chunk of at most
+        measureChunk samples: step (i, level, chunk) for i = 0 .. n-1, which a caller can run in
+        the same loop as the input high-passes, then endChunk (n, chunk). finish() writes the two
+        needles back exactly as Needle::step() one sample at a time would leave them.
+
+        Over counting waits for the chunk's end: a chunk without an over level leaves a count that
+        has not reached the over sample count at 0 and any other as it is, whatever its length;
+        only a chunk with an over runs the count sample by sample. The hold counts saturate at the
+        chunk's end too (in between they may pass INT_MAX by a chunk's length, which no hold time
+        can tell apart: a hold time beyond INT_MAX samples never ends).
     */
     class NeedlePair
     {
@@ -124,7 +132,8 @@ namespace PpmMeasurement
         NeedlePair (Needle& leftNeedle, Needle& rightNeedle, const Block& b) noexcept
             : left (&leftNeedle), right (&rightNeedle),
               attack (DoublePair::both (b.attack)), release (DoublePair::both (b.release)),
-              holdSamples (DoublePair::both (b.holdSamples)),
+              holdSamples (DoublePair::both (b.holdSamples > (double) INT_MAX ? std::numeric_limits<double>::infinity()
+                                                                              : b.holdSamples)),
               overThreshold (DoublePair::both (b.overThreshold)), overSamples (DoublePair::both (b.overSamples)),
               needle (DoublePair::of (leftNeedle.needle, rightNeedle.needle)),
               hold (DoublePair::of (leftNeedle.hold, rightNeedle.hold)),
@@ -133,19 +142,20 @@ namespace PpmMeasurement
         {
         }
 
-        /** One sample: level a for the left needle, b for the right. */
-        inline void step (float a, float b) noexcept        { step (DoublePair::widen (a, b)); }
-
-        /** One sample, the two levels (single-precision values) side by side. */
-        inline void step (DoublePair level) noexcept
+        /** What a chunk's steps leave for endChunk(). */
+        struct Chunk
         {
-            const auto one = DoublePair::both (1.0);
+            double levels[2 * measureChunk];
+            DoublePair overs = DoublePair::both (0.0);      // lanes with a level at or above the threshold
+        };
+
+        /** Sample i of the chunk: the two levels (single-precision values) side by side. */
+        inline void step (int i, DoublePair level, Chunk& chunk) noexcept
+        {
             const auto tiny = DoublePair::both (1.0e-14);
 
-            // Over counting: consecutive levels at or above the threshold; a count that has
-            // reached the over sample count stays.
-            const auto kept = zeroWhere (greater (overSamples, overCount), overCount);
-            overCount = select (greaterOrEqual (level, overThreshold), overCount + one, kept);
+            level.store (chunk.levels + 2 * i);
+            chunk.overs = either (chunk.overs, greaterOrEqual (level, overThreshold));
 
             // Peak follower: both steps are worked out and one is kept, so that the choice
             // waits only for the comparison.
@@ -162,8 +172,31 @@ namespace PpmMeasurement
             if (any (falling))
                 hold = select (falling, hold + (DoublePair::both (0.0) - hold) * release, hold);
 
-            holdCount = minimum (holdCount + one, DoublePair::both ((double) INT_MAX));
+            holdCount = holdCount + DoublePair::both (1.0);
             hold = (hold + tiny) - tiny;
+        }
+
+        /** Over counting for the chunk's n samples, and the hold counts' saturation. */
+        void endChunk (int n, const Chunk& chunk) noexcept
+        {
+            if (n <= 0)
+                return;
+
+            if (any (chunk.overs))
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto kept = zeroWhere (greater (overSamples, overCount), overCount);
+                    overCount = select (greaterOrEqual (DoublePair::load (chunk.levels + 2 * i), overThreshold),
+                                        overCount + DoublePair::both (1.0), kept);
+                }
+            }
+            else
+            {
+                overCount = zeroWhere (greater (overSamples, overCount), overCount);
+            }
+
+            holdCount = minimum (holdCount, DoublePair::both ((double) INT_MAX));
         }
 
         void finish() noexcept

@@ -286,10 +286,11 @@ TEST (PpmNeedlePair, EqualsTwoNeedlesOneSampleAtATime)
     struct Case { double integrationMs, holdMs, startHold; int leftCount, rightCount; };
 
     // Ordinary settings, with hold times that are not whole samples; no integration (attack 1);
-    // high holds, falling for a while, whose counts
-    // run into INT_MAX; a hold time beyond any count (the hold never falls).
+    // high holds, falling for a while, whose counts run into INT_MAX; hold times beyond any count
+    // (the hold never falls), one of them just past INT_MAX.
     const Case cases[] = { { 10.0, 150.3, 0.0, 0, 5 }, { 0.0, 50.7, 0.0, 3, 0 }, { 5.0, 20.0, 10.0, INT_MAX - 40, INT_MAX },
-                           { 5.0, 1.0e15, 10.0, INT_MAX - 300, INT_MAX - 3 } };
+                           { 5.0, 1.0e15, 10.0, INT_MAX - 300, INT_MAX - 3 },
+                           { 5.0, 44739243.0, 10.0, INT_MAX - 30, INT_MAX - 5 } };   // 17 samples past INT_MAX
 
     for (const auto& c : cases)
     {
@@ -301,19 +302,26 @@ TEST (PpmNeedlePair, EqualsTwoNeedlesOneSampleAtATime)
         PpmMeasurement::NeedlePair pair (pairL, pairR, block);
         const auto a = levels (30000, 6), b = levels (30000, 7);
 
-        for (int i = 0; i < 30000; ++i)
-        {
-            pair.step (a[(size_t) i], b[(size_t) i]);
-            singleL.step (a[(size_t) i], block);
-            singleR.step (b[(size_t) i], block);
+        juce::Random random (9);
 
-            if (i % 97 == 0 || i == 29999)
+        for (int start = 0; start + measureChunk <= 30000;)
+        {
+            const int n = chunkLength (random);
+            PpmMeasurement::NeedlePair::Chunk chunk;
+
+            for (int i = 0; i < n; ++i)
             {
-                pair.finish();
-                expectSamePpmNeedle (pairL, singleL, "left");
-                expectSamePpmNeedle (pairR, singleR, "right");
-                if (HasFatalFailure()) return;
+                pair.step (i, DoublePair::widen (a[(size_t) (start + i)], b[(size_t) (start + i)]), chunk);
+                singleL.step (a[(size_t) (start + i)], block);
+                singleR.step (b[(size_t) (start + i)], block);
             }
+
+            pair.endChunk (n, chunk);
+            pair.finish();
+            expectSamePpmNeedle (pairL, singleL, "left");
+            expectSamePpmNeedle (pairR, singleR, "right");
+            if (HasFatalFailure()) return;
+            start += n;
         }
     }
 }
