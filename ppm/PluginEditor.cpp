@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 TarnOrvelAudioProcessorEditor::TarnOrvelAudioProcessorEditor (TarnOrvelAudioProcessor& p)
-    : AudioProcessorEditor (&p), processor (p)
+    : AudioProcessorEditor (&p), processorRef (p)
 {
     setSize (540, 167);
 }
@@ -12,5 +12,5 @@ void TarnOrvelAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff2a2a2a));
     g.setColour (juce::Colours::white);
-    g.drawFittedText ("TARN ORVEL", getLocalBounds(), juce::Justification::centred, 1);
+    g.drawFittedText (processorRef.getName(), getLocalBounds(), juce::Justification::centred, 1);
 }

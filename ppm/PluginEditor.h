@@ -13,7 +13,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    TarnOrvelAudioProcessor& processor;
+    TarnOrvelAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelAudioProcessorEditor)
 };

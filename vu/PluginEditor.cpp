@@ -24,7 +24,7 @@ namespace
 
 //==============================================================================
 TarnKestraAudioProcessorEditor::TarnKestraAudioProcessorEditor (TarnKestraAudioProcessor& p)
-    : AudioProcessorEditor (&p), processor (p)
+    : AudioProcessorEditor (&p), processorRef (p)
 {
     setSize (540, 167);
     ledLatchedL = ledLatchedR = false;
@@ -70,7 +70,7 @@ float TarnKestraAudioProcessorEditor::blockFraction (double t, double blockTime,
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
     {
-        const juce::ScopedTryLock sl (processor.getCallbackLock());
+        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
 
         if (sl.isLocked())
             updateMeters();
@@ -81,7 +81,7 @@ void TarnKestraAudioProcessorEditor::timerCallback()
 
 void TarnKestraAudioProcessorEditor::updateMeters()
 {
-    auto& p = processor;
+    auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
 
@@ -171,7 +171,7 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
 
     for (auto& k : textKnobs)
     {
-        const auto text = processor.getSettingText (k.setting);
+        const auto text = processorRef.getSettingText (k.setting);
 
         if (k.text != text)
         {
@@ -185,9 +185,9 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
 
     back.vuTypeButton->setToggleState (s.typeSetting > 0.5f, juce::dontSendNotification);
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
-    front.holdSwitch->setValue (holdModeOf (parameter (processor, 1)), juce::dontSendNotification);
+    front.holdSwitch->setValue (holdModeOf (parameter (processorRef, 1)), juce::dontSendNotification);
 
-    const bool ms = truncToInt (parameter (processor, 0) + 0.5f) != 0;
+    const bool ms = truncToInt (parameter (processorRef, 0) + 0.5f) != 0;
     const int frame = backlightFrame();
 
     if (front.lrmsButton->getToggleState() == ms && front.backlightIndex == frame)
@@ -224,17 +224,17 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
 
     if (! front.flipRequest && ! back.flipRequest)
     {
-        processor.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
-        processor.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
-        processor.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
+        processorRef.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
+        processorRef.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
+        processorRef.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
         s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
         notifyHost (processor, 1, (float) (front.holdSwitch->getValue() * 0.5));
-        processor.setGlobalSetting (tarn::vu::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
-        notifyHost (processor, 0, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);
+        processorRef.setGlobalSetting (tarn::vu::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
+        notifyHost (processorRef, 0, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);
 
-        back.referenceText = processor.getSettingText (tarn::vu::referenceIndex);
-        back.integrationText = processor.getSettingText (tarn::vu::integrationIndex);
-        back.holdTimeText = processor.getSettingText (tarn::vu::holdIndex);
+        back.referenceText = processorRef.getSettingText (tarn::vu::referenceIndex);
+        back.integrationText = processorRef.getSettingText (tarn::vu::integrationIndex);
+        back.holdTimeText = processorRef.getSettingText (tarn::vu::holdIndex);
         back.repaint();
 
         front.backlightIndex = backlightFrame();
@@ -274,15 +274,15 @@ void TarnKestraAudioProcessorEditor::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case tarn::vu::integrationIndex:
-            processor.setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
             break;
 
         case tarn::vu::referenceIndex:
-            processor.setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
             break;
 
         case tarn::vu::holdIndex:
-            processor.setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
             break;
 
         default:

@@ -45,7 +45,7 @@ private:
     void composeFrontPicture();
     int backlightFrame() const;
 
-    TarnKestraAudioProcessor& processor;
+    TarnKestraAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessorEditor)
 };

@@ -59,7 +59,7 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, Library, ::testing::ValuesIn (plugins),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          [] (const auto& test) { return std::string (test.param.label); });
 
 TEST_P (Library, HostVersionZeroGetsNoPlugin)
 {

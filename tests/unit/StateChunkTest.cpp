@@ -31,8 +31,12 @@ TEST (NumberText, IgnoresTheProcessLocale)
     const std::string saved = previous != nullptr ? previous : "C";
 
     for (auto* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8" })
+    {
         if (std::setlocale (LC_NUMERIC, name) != nullptr)
+        {
             EXPECT_EQ (formatG9 (0.5), "0.5") << name;
+        }
+    }
 
     std::setlocale (LC_NUMERIC, saved.c_str());
 }

@@ -422,7 +422,9 @@ TEST_F (VuMeasurementFixture, HugeSamplesDriveTheNeedlesHighAndStayFinite)
         ASSERT_TRUE (std::isfinite (p.needleR) && std::isfinite (p.holdR)) << start;
 
         if (start == 1500)
+        {
             EXPECT_GT (p.needleL, 1.0e20f);
+        }
     }
 
     EXPECT_LT (p.holdL, highestHold * 0.01f);   // released and falling

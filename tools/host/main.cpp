@@ -251,12 +251,12 @@ int main (int argc, char* argv[])
                                juce::jmax (1, plugin->effect().numInputs));
         plugin->start (rate, block);
 
-        juce::String error;
-        EditorWindow window (*plugin, error);
+        juce::String editorError;
+        EditorWindow window (*plugin, editorError);
 
         if (! window.isOpen())
         {
-            std::cerr << "tarnhost: cannot open the editor: " << error << "\n";
+            std::cerr << "tarnhost: cannot open the editor: " << editorError << "\n";
             return 1;
         }
 
@@ -265,7 +265,7 @@ int main (int argc, char* argv[])
         size_t position = 0;
         const auto started = juce::Time::getMillisecondCounterHiRes();
         double samplesDone = 0;
-        std::vector<std::vector<float>> chunkIn (input.size()), chunkOut;
+        std::vector<std::vector<float>> blockIn (input.size()), blockOut;
 
         auto feed = [&]
         {
@@ -275,12 +275,12 @@ int main (int argc, char* argv[])
             {
                 for (size_t ch = 0; ch < input.size(); ++ch)
                 {
-                    chunkIn[ch].resize ((size_t) block);
+                    blockIn[ch].resize ((size_t) block);
                     for (int i = 0; i < block; ++i)
-                        chunkIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
+                        blockIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
                 }
 
-                plugin->process (chunkIn, chunkOut, block);
+                plugin->process (blockIn, blockOut, block);
                 position = (position + (size_t) block) % length;
                 samplesDone += block;
             }
