@@ -32,6 +32,8 @@ namespace
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
     };
 
+    void PrintTo (const PluginInfo& info, std::ostream* out)    { *out << info.name; }
+
     struct Library : public ::testing::TestWithParam<PluginInfo>
     {
         void SetUp() override
