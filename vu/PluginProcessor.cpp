@@ -85,10 +85,7 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     using namespace VuMeasurement;
 
     const int n = buffer.getNumSamples();
-    const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    routeChannels (buffer, in, out);
+    const int in = routeBlock (buffer);
 
     needleLPrev = needleL;
     needleRPrev = needleR;

@@ -242,6 +242,34 @@ TEST_P (Library, MonoInputIsCopiedToBothOutputs)
     EXPECT_EQ (output[1], input[0]);
 }
 
+TEST_P (Library, BypassedAudioPassesAsItDoesOtherwise)
+{
+    struct Case { int ins, outs; };
+
+    for (auto c : { Case { 1, 2 }, Case { 2, 2 }, Case { 1, 1 } })
+    {
+        juce::String error;
+        auto p = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p, nullptr) << error;
+        ASSERT_TRUE (p->setSpeakerArrangement (c.ins, c.outs));
+        p->start (44100.0, 256);
+
+        const auto input = noise (2, 2048, 3);
+        std::vector<std::vector<float>> output, bypassed;
+        p->process (input, output, 256);
+        p->dispatch (effSetBypass, 0, 1);
+        p->process (input, bypassed, 256);
+
+        EXPECT_EQ (bypassed, output) << c.ins << " in, " << c.outs << " out";
+        EXPECT_EQ (bypassed[0], input[0]);
+
+        if (c.outs == 2)
+        {
+            EXPECT_EQ (bypassed[1], input[c.ins == 1 ? 0 : 1]) << c.ins << " in, " << c.outs << " out";
+        }
+    }
+}
+
 TEST_P (Library, ClosingWritesTheSettings)
 {
     plugin.reset();
