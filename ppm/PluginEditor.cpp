@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 TarnOrvelAudioProcessorEditor::TarnOrvelAudioProcessorEditor (TarnOrvelAudioProcessor& p)
-    : AudioProcessorEditor (&p), processorRef (p)
+    : MeterEditor (p), processorRef (p)
 {
     setSize (540, 167);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include <shared/MeterEditor.h>
 
 //==============================================================================
 /** The editor of the stereo PPM: 540 by 167 pixels. */
-class TarnOrvelAudioProcessorEditor  : public juce::AudioProcessorEditor
+class TarnOrvelAudioProcessorEditor  : public tarn::MeterEditor
 {
 public:
     explicit TarnOrvelAudioProcessorEditor (TarnOrvelAudioProcessor&);

@@ -24,7 +24,7 @@ namespace
 
 //==============================================================================
 TarnKestraAudioProcessorEditor::TarnKestraAudioProcessorEditor (TarnKestraAudioProcessor& p)
-    : AudioProcessorEditor (&p), processorRef (p)
+    : MeterEditor (p), processorRef (p)
 {
     setSize (540, 167);
     ledLatchedL = ledLatchedR = false;

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "FrontPanel.h"
+#include <shared/MeterEditor.h>
 #include "BackPanel.h"
 
 //==============================================================================
@@ -14,7 +15,7 @@
     panels' change messages apply the controls, and the back face's command messages apply the
     three knobs whose values it shows as text.
 */
-class TarnKestraAudioProcessorEditor  : public juce::AudioProcessorEditor,
+class TarnKestraAudioProcessorEditor  : public tarn::MeterEditor,
                                         public juce::Timer,
                                         public juce::ChangeListener
 {

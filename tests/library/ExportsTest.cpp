@@ -86,11 +86,6 @@ namespace
     struct Exports : public ::testing::TestWithParam<BuiltPlugin> {};
 }
 
-namespace tarn::test
-{
-    void PrintTo (const BuiltPlugin& plugin, std::ostream* out)    { *out << plugin.name; }
-}
-
 INSTANTIATE_TEST_SUITE_P (Built, Exports, ::testing::ValuesIn (tarn::test::builtPlugins),
                           [] (const auto& test) { return std::string (test.param.code); });
 
