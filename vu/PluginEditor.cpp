@@ -183,7 +183,7 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
         }
     }
 
-    back.vuTypeButton->setToggleState (s.typeSetting > 0.5f, juce::dontSendNotification);
+    back.vuTypeButton->setToggleState (tarn::VuMeasurement::isTypeB (s.typeSetting), juce::dontSendNotification);
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
     front.holdSwitch->setValue (holdModeOf (parameter (processorRef, 1)), juce::dontSendNotification);
 
@@ -227,7 +227,9 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
         processorRef.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
         processorRef.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
         processorRef.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
-        s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
+        // The stored type changes only when the button shows the other one.
+        if (back.vuTypeButton->getToggleState() != tarn::VuMeasurement::isTypeB (s.typeSetting))
+            s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
         notifyHost (processor, 1, (float) (front.holdSwitch->getValue() * 0.5));
         processorRef.setGlobalSetting (tarn::vu::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
         notifyHost (processorRef, 0, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);

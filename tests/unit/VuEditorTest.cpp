@@ -176,7 +176,6 @@ TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
     EXPECT_EQ (back.integrationText, "424ms");
     EXPECT_EQ (back.referenceText, "0.0dBFS");
     EXPECT_EQ (back.holdTimeText, "0.37s");
-    EXPECT_FALSE (back.vuTypeButton->getToggleState());     // exactly 0.5 shows A
     EXPECT_EQ (front.holdSwitch->getValue(), 1.0);
     EXPECT_TRUE (front.lrmsButton->getToggleState());
     EXPECT_EQ (front.backlightIndex, 3);
@@ -186,6 +185,47 @@ TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
     processor->setGlobalSetting (10, 0.0f);
     editor->refreshControls (false);
     EXPECT_EQ (back.overRefKnob->getValue(), 2.0);
+}
+
+TEST_F (VuEditorFixture, TypeButtonShowsTheTypeTheMeterMeasures)
+{
+    struct Case { float typeSetting; bool showsB; };
+
+    for (auto c : { Case { 0.0f, false }, Case { 0.49f, false }, Case { 0.5f, true }, Case { 0.75f, true }, Case { 1.0f, true } })
+    {
+        vu::globalSettings().typeSetting = c.typeSetting;
+        editor->refreshControls (true);
+        EXPECT_EQ (editor->backPanel->vuTypeButton->getToggleState(), c.showsB) << c.typeSetting;
+        EXPECT_EQ (VuMeasurement::isTypeB (c.typeSetting), c.showsB) << c.typeSetting;
+    }
+}
+
+TEST_F (VuEditorFixture, OpeningAnEditorChangesNoSetting)
+{
+    // A fresh store: type 0.5 (B); a backlight other than the middle one makes the new editor
+    // apply every control shortly after it opens.
+    editor.reset();
+    auto& s = vu::globalSettings();
+    ASSERT_EQ (s.typeSetting, 0.5f);
+    processor->setGlobalSetting (vu::backlitIndex, 1.0f);
+    const auto before = std::make_tuple ((float) s.typeSetting, (float) s.midSetting, (double) s.overSamples,
+                                         (double) s.overRefStep, (double) s.backlitSetting);
+
+    editor = std::make_unique<TarnKestraAudioProcessorEditor> (*processor);
+    editor->stopTimer();
+    test::deliverPostedMessages();
+
+    EXPECT_EQ (editor->backPanel->backlightKnob->getValue(), 4.0);      // the apply did run
+    EXPECT_EQ (std::make_tuple ((float) s.typeSetting, (float) s.midSetting, (double) s.overSamples,
+                                (double) s.overRefStep, (double) s.backlitSetting), before);
+
+    // Switching the type by hand stores it.
+    editor->backPanel->vuTypeButton->setToggleState (false, juce::dontSendNotification);
+    editor->changeListenerCallback (nullptr);
+    EXPECT_EQ (s.typeSetting, 0.0f);
+    editor->backPanel->vuTypeButton->setToggleState (true, juce::dontSendNotification);
+    editor->changeListenerCallback (nullptr);
+    EXPECT_EQ (s.typeSetting, 1.0f);
 }
 
 TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
@@ -206,6 +246,7 @@ TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
 
 TEST_F (VuEditorFixture, ApplyWritesSettingsAndParameters)
 {
+    vu::globalSettings().typeSetting = 0.0f;
     auto& back = *editor->backPanel;
     auto& front = *editor->frontPanel;
     back.overRefKnob->setValue (1, juce::dontSendNotification);
