@@ -325,10 +325,29 @@ int main (int argc, char* argv[])
 
     if (chunkOut.isNotEmpty())
     {
-        auto chunk = plugin->getChunk();
-        juce::File::getCurrentWorkingDirectory().getChildFile (chunkOut).replaceWithData (chunk.getData(), chunk.getSize());
-        std::cout << "state chunk: " << chunk.getSize() << " bytes: "
-                  << juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9) << "\n";
+        const auto chunk = plugin->getChunk();
+
+        if (chunk.isEmpty())
+        {
+            std::cerr << "tarnhost: the plug-in has no state chunk; " << chunkOut << " not written\n";
+            return 1;
+        }
+
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (chunkOut).replaceWithData (chunk.getData(), chunk.getSize()))
+        {
+            std::cerr << "tarnhost: cannot write " << chunkOut << "\n";
+            return 1;
+        }
+
+        std::cout << "state chunk: " << chunk.getSize() << " bytes";
+
+        // The framework's XML wrapper: magic, text length, the text and its terminating zero.
+        const auto* bytes = static_cast<const char*> (chunk.getData());
+
+        if (chunk.getSize() >= 9 && juce::ByteOrder::littleEndianInt (bytes) == 0x21324356)
+            std::cout << ": " << juce::String::fromUTF8 (bytes + 8, (int) juce::jmin<size_t> (chunk.getSize() - 9, juce::ByteOrder::littleEndianInt (bytes + 4)));
+
+        std::cout << "\n";
     }
 
     return 0;
