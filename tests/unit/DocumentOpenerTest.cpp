@@ -1,54 +1,12 @@
 #include <platform/shell/DocumentOpener.h>
-#include <gtest/gtest.h>
+#include <support/TestSupport.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <sys/wait.h>
 
 using tarn::platform::openDocument;
-
-namespace
-{
-    /** A stand-in "xdg-open" first on the PATH, which writes the arguments it gets, one a line,
-        after staying open for the given time (as a viewer does). */
-    struct FakeOpener
-    {
-        explicit FakeOpener (double staysOpenSeconds = 0)
-        {
-            dir = juce::File::createTempFile ("tarn-opener");
-            dir.createDirectory();
-            record = dir.getChildFile ("record.txt");
-
-            const auto opener = dir.getChildFile ("xdg-open");
-            opener.replaceWithText ("#!/bin/sh\nsleep " + juce::String (staysOpenSeconds)
-                                    + "\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
-                                    false, false, "\n");
-            opener.setExecutePermission (true);
-
-            previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-            setenv ("PATH", (dir.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
-        }
-
-        ~FakeOpener()
-        {
-            setenv ("PATH", previousPath.toRawUTF8(), 1);
-            dir.deleteRecursively();
-        }
-
-        /** The recorded arguments, once the opener has run. */
-        juce::StringArray arguments() const
-        {
-            for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-                juce::Thread::sleep (10);
-
-            juce::Thread::sleep (50);
-            return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
-        }
-
-        juce::File dir, record;
-        juce::String previousPath;
-    };
-}
+using tarn::test::FakeOpener;
 
 TEST (DocumentOpener, MissingFileOpensNothing)
 {

@@ -149,6 +149,34 @@ TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);   // the controls still follow
 }
 
+TEST_F (VuEditorFixture, TimerLeavesTheControlsAloneWhileAPanelHoldsAChange)
+{
+    auto& front = *editor->frontPanel;
+    auto& back = *editor->backPanel;
+
+    struct Case { bool frontChanged, backChanged, refreshed; };
+
+    for (auto c : { Case { true, false, false }, Case { false, true, false }, Case { true, true, false }, Case { false, false, true } })
+    {
+        processor->setGlobalSetting (vu::overRefIndex, 0.0f);
+        setParam (*processor, 1, 0.0f);
+        front.uiChanged = back.uiChanged = false;
+        tickAtFraction (0.5);
+        ASSERT_EQ (back.overRefKnob->getValue(), 0.0);
+        ASSERT_EQ (front.holdSwitch->getValue(), 0.0);
+
+        // Changed elsewhere (another instance, the host) while the user has a control in hand.
+        processor->setGlobalSetting (vu::overRefIndex, 1.0f);
+        setParam (*processor, 1, 1.0f);
+        front.uiChanged = c.frontChanged;
+        back.uiChanged = c.backChanged;
+        tickAtFraction (0.5);
+
+        EXPECT_EQ (back.overRefKnob->getValue(), c.refreshed ? 3.0 : 0.0) << c.frontChanged << c.backChanged;
+        EXPECT_EQ (front.holdSwitch->getValue(), c.refreshed ? 2.0 : 0.0) << c.frontChanged << c.backChanged;
+    }
+}
+
 TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
 {
     processor->setGlobalSetting (10, 0.67f);
