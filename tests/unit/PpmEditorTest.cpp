@@ -335,8 +335,11 @@ TEST_F (PpmEditorFixture, RefreshSetsTheControlsFromTheSettingsAndParameters)
         { 1.0f, 1.0f, 1.0f, (float) (12.3 * (double) 0.041666f), 0.5125f, 0.525f, 0.0f, 0.3f, 0.5f,
           3, 9, 2, 12, 10, 11, 0, 1, true, "-11.7dBFS", "10.1ms", "1.12s", "0.10s" },
         // 11.46 reference steps: 11.5 on the fine grid, then 12.
-        { 0.333f, 0.0f, 0.24f, (float) (11.46 * (double) 0.041666f), 1.0f, 1.0f, 1.0f, 0.2499999851f, 0.49f,
-          1, 0, 0, 12, 20, 20, 20, 0, false, "-12.5dBFS", "100.0ms", "10.00s", "10.00s" },
+        // Hold 0.2499999851 snaps to Off (in double); LR/MS 0.49999997 turns MS on (the sum in float).
+        { 0.333f, 0.0f, 0.24f, (float) (11.46 * (double) 0.041666f), 1.0f, 1.0f, 1.0f, 0.2499999851f, 0.49999997f,
+          1, 0, 0, 12, 20, 20, 20, 0, true, "-12.5dBFS", "100.0ms", "10.00s", "10.00s" },
+        { 0.0f, 0.111f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.49f,
+          0, 1, 1, 12, 10, 10, 10, 0, false, "-12.0dBFS", "10.0ms", "1.00s", "1.00s" },
         { 0.667f, 0.555f, 0.0f, 1.0f, 0.0f, 0.0f, 0.05f, 0.75f, 1.0f,
           2, 5, 0, 24, 0, 0, 1, 2, true, "0.0dBFS", "0.0ms", "0.10s", "0.13s" },
     };
