@@ -5,6 +5,8 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
+#include <support/MeterRig.h>
+#include <support/ThreadRig.h>
 
 #include <thread>
 
@@ -314,6 +316,47 @@ TEST_F (PpmEditorFixture, APendingHoldRestartRunsInTheTimersLock)
     p.holdL = 0.7;
     tickAt (0.5f);
     EXPECT_EQ (p.holdL, 0.7);
+}
+
+TEST_F (PpmEditorFixture, ProcessingWhileTheEditorRuns)
+{
+    // The editor's own timer and control callbacks on this (the message) thread, against the
+    // audio thread and a host thread; under ThreadSanitizer any race fails.
+    auto& p = *processor;
+    test::prepareMeter (p, 48000.0, 2, 2);
+    juce::Random hostRandom (5), messageRandom (6);
+    juce::MemoryBlock chunk;
+    int ticks = 0;
+
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
+        {
+            setParam (p, holdIndex, hostRandom.nextFloat());
+            setParam (p, lrmsIndex, hostRandom.nextFloat());
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        },
+        [] {},
+        [&]
+        {
+            if (messageRandom.nextInt (8) == 0)
+                (messageRandom.nextBool() ? meterL() : meterR()).clickedHold = true;
+
+            editor->timerCallback();
+
+            if ((++ticks % 5) == 0)
+            {
+                back().overCountKnob->setValue (messageRandom.nextInt (10), juce::dontSendNotification);
+                front().holdSwitch->setValue (messageRandom.nextInt (3), juce::dontSendNotification);
+                editor->changeListenerCallback (nullptr);
+                back().integrationKnob->setValue (messageRandom.nextInt (21), juce::dontSendNotification);
+                editor->handleCommandMessage (ppm::integrationIndex);
+            }
+        });
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_GT (ticks, 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdR));
 }
 
 //==============================================================================
