@@ -24,8 +24,8 @@ namespace
     {
         constexpr double pi = juce::MathConstants<double>::pi;
         const double angle = juce::jlimit (pi / 6.0, 5.0 * pi / 6.0, pi - 20.0 * std::log10 (16.0 * value) * pi / 48.0);
-        return { (float) (meterOrigins[channel].x + pivots[channel].x + 0.5 + radius * std::cos (angle)),
-                 (float) (meterOrigins[channel].y + pivots[channel].y + 0.5 - radius * std::sin (angle)) };
+        return { (float) ((double) meterOrigins[channel].x + pivots[channel].x + 0.5 + radius * std::cos (angle)),
+                 (float) ((double) meterOrigins[channel].y + pivots[channel].y + 0.5 - radius * std::sin (angle)) };
     }
 
     /** How close the pixels around a point come to a colour (0 the colour itself). */
