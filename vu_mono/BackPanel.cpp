@@ -13,10 +13,8 @@ BackPanel::~BackPanel() = default;
 
 void BackPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
+    const juce::String version ("v.2.0.0");
 
-    g.setColour (juce::Colour (178, 177, 177).withBrightness (0.8f));
-    g.setFont (10.0f);
-    g.drawFittedText ("v.2.0.0", versionArea(), juce::Justification::centredBottom, 1, 0.7f);
+    tarn::drawPanelPicture (g, background, *this);
+    tarn::drawBackPanelTexts (g, { { version, versionArea() } });
 }
