@@ -148,37 +148,39 @@ TEST_F (MonoVuEditorInAHost, TheBackFaceComesBackWithTheStereoMetersStoredSettin
 {
     SettingsStore::setValue (key + "vuBacklit", "1");
 
-    juce::String error;
-    EditorWindow window (*plugin, error);
-    ASSERT_TRUE (window.isOpen()) << error;
-    meter (window, [] (int, double) { return 0.0f; }, 300);
-    EXPECT_TRUE (showsDialFrame (window.capture(), 4));          // read when the editor opened
-
-    const auto back = resourcePicture ("backBackgroundImage.png");
-    const auto backShare = [&back] (const juce::Image& shot)
     {
-        int same = 0, all = 0;
+        juce::String error;
+        EditorWindow window (*plugin, error);
+        ASSERT_TRUE (window.isOpen()) << error;
+        meter (window, [] (int, double) { return 0.0f; }, 300);
+        EXPECT_TRUE (showsDialFrame (window.capture(), 4));          // read when the editor opened
 
-        for (int y = 3; y < 167; y += 8)
-            for (int x = 3; x < 274; x += 8, ++all)
-                same += shot.getPixelAt (x, y) == back.getPixelAt (x, y) ? 1 : 0;
+        const auto back = resourcePicture ("backBackgroundImage.png");
+        const auto backShare = [&back] (const juce::Image& shot)
+        {
+            int same = 0, all = 0;
 
-        return (double) same / all;
-    };
+            for (int y = 3; y < 167; y += 8)
+                for (int x = 3; x < 274; x += 8, ++all)
+                    same += shot.getPixelAt (x, y) == back.getPixelAt (x, y) ? 1 : 0;
 
-    window.click (64, 155);                                      // the name plate
-    meter (window, [] (int, double) { return 0.0f; }, 300);
-    EXPECT_GT (backShare (window.capture()), 0.8);
+            return (double) same / all;
+        };
 
-    // The stereo meter stores another backlight; leaving the back face reads it.
-    SettingsStore::setValue (key + "vuBacklit", "0.25");
-    window.click (200, 30);
-    meter (window, [] (int, double) { return 0.0f; }, 300);
-    const auto shot = window.capture();
-    EXPECT_LT (backShare (shot), 0.2);
-    EXPECT_TRUE (showsDialFrame (shot, 1));
+        window.click (64, 155);                                      // the name plate
+        meter (window, [] (int, double) { return 0.0f; }, 300);
+        EXPECT_GT (backShare (window.capture()), 0.8);
 
-    // It wrote nothing.
+        // The stereo meter stores another backlight; leaving the back face reads it.
+        SettingsStore::setValue (key + "vuBacklit", "0.25");
+        window.click (200, 30);
+        meter (window, [] (int, double) { return 0.0f; }, 300);
+        const auto shot = window.capture();
+        EXPECT_LT (backShare (shot), 0.2);
+        EXPECT_TRUE (showsDialFrame (shot, 1));
+    }
+
+    // Closing the editor and the instance wrote nothing.
     plugin.reset();
     EXPECT_EQ (SettingsStore::getValue (key + "vuReference", "absent"), "absent");
 }
