@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the four plug-ins and the command-line host, then runs the demo: the stereo VU meter and
-# the stereo PPM loaded from their built libraries, each metering a test tone, with what the host
-# saw printed and both faces of each editor saved as pictures.
+# Builds the four plug-ins and the command-line host, then runs the demos: each meter loaded from
+# its built library, metering a test tone, with what the host saw printed and both faces of its
+# editor saved as pictures.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TARN_BUILD_DIR:-$root/build}"
@@ -29,3 +29,9 @@ echo
 "$host" "$build/plugins/TARN ORVEL_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
 run_shown "$host" "$build/plugins/TARN ORVEL_64x.so" --set 0=1 --signal sine:1000:-12:3 --seconds 3 \
     --snapshot "$build/snapshots/ppm-front.png" --snapshot-back "$build/snapshots/ppm-back.png"
+
+# TARN KESTRAM, the mono VU meter, which follows the stereo VU meter's settings.
+echo
+"$host" "$build/plugins/TARN KESTRAM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
+run_shown "$host" "$build/plugins/TARN KESTRAM_64x.so" --signal sine:1000:-12:3 --seconds 3 \
+    --snapshot "$build/snapshots/mono-vu-front.png" --snapshot-back "$build/snapshots/mono-vu-back.png"
