@@ -21,7 +21,7 @@ template <typename Processor>
 float lrmsOf (const Processor& p)
 {
     if constexpr (HasLrms<Processor>::value)
-        return p.lrmsParam;
+        return (float) p.lrmsParam;     // a float value in every meter (the PPM keeps it widened)
     else
         return 0.0f;
 }
