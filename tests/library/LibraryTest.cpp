@@ -18,10 +18,13 @@ namespace
         const char* name;
         VstInt32 uniqueID;
         const char* chunkTag;
-        int holdIndex, lrmsIndex;
+        int holdIndex, lrmsIndex;     // lrmsIndex -1: a mono meter, with the Hold parameter only
         const char* unknownParameterText;
-        const char* savedValue;       // a registry value the plug-in writes when it closes ...
+        const char* savedValue;       // a registry value the plug-in writes when it closes (none: it writes nothing) ...
         const char* savedText;        // ... and its text with a fresh store
+
+        int numParams() const         { return lrmsIndex < 0 ? 1 : 2; }
+        bool isStereo() const         { return lrmsIndex >= 0; }
     };
 
     const PluginInfo plugins[] =
@@ -30,6 +33,7 @@ namespace
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "0.222000003" },
         { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  0, 1, "",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
+        { "ppm_mono", TARN_PPM_MONO_LIBRARY, "TARN ORVELM", 0x54574F33, "TARNORVELMsettings", 0, -1, "", nullptr, nullptr },
     };
 
     struct Library : public ::testing::TestWithParam<PluginInfo>
@@ -79,7 +83,7 @@ TEST_P (Library, Identity)
     EXPECT_EQ (e.numInputs, 2);
     EXPECT_EQ (e.numOutputs, 2);
     EXPECT_EQ (e.numPrograms, 0);
-    EXPECT_EQ (e.numParams, 2);
+    EXPECT_EQ (e.numParams, GetParam().numParams());
     EXPECT_EQ (e.initialDelay, 0);
 
     EXPECT_EQ (plugin->getText (effGetEffectName), GetParam().name);
@@ -109,13 +113,17 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
 {
     const int hold = GetParam().holdIndex, lrms = GetParam().lrmsIndex;
 
-    EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
+    if (GetParam().isStereo())
+    {
+        EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
+        EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
+    }
+
     EXPECT_EQ (plugin->getParameterName (hold), "Hold");
-    EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
     EXPECT_EQ (plugin->getParameterDisplay (hold), "Off");
     EXPECT_EQ (plugin->getParameterLabel (0), "");
 
-    for (int index : { 2, 7, -1 })
+    for (int index : { GetParam().numParams(), 2, 7, -1 })
     {
         EXPECT_EQ (plugin->getParameterName (index), GetParam().unknownParameterText);
         EXPECT_EQ (plugin->getParameterDisplay (index), GetParam().unknownParameterText);
@@ -128,6 +136,9 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
     for (auto c : { Case { hold, 0.25f, "Infinity" }, Case { hold, 0.2499f, "Off" }, Case { hold, 0.75f, "On" },
                     Case { hold, 1.0f, "On" }, Case { lrms, 0.5f, " MS " }, Case { lrms, 0.0f, " LR " }, Case { lrms, 1.0f, " MS " } })
     {
+        if (c.index < 0)
+            continue;
+
         plugin->setParameter (c.index, c.value);
         EXPECT_EQ (plugin->getParameter (c.index), c.value);
         EXPECT_EQ (plugin->getParameterDisplay (c.index), c.text) << c.index << " = " << c.value;
@@ -176,11 +187,12 @@ TEST_P (Library, PinsAreNamedAfterTheirChannels)
 
 TEST_P (Library, ChunkBytesAndRoundTrip)
 {
+    const bool stereo = GetParam().isStereo();
     plugin->setParameter (GetParam().holdIndex, 1.0f);
     plugin->setParameter (GetParam().lrmsIndex, 0.5f);
 
     const auto chunk = plugin->getChunk();
-    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\" LRMS=\"0.5\"/>";
+    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\"" + (stereo ? " LRMS=\"0.5\"" : "") + "/>";
     const auto n = expectedText.size();
 
     ASSERT_EQ (chunk.getSize(), n + 9);
@@ -195,7 +207,7 @@ TEST_P (Library, ChunkBytesAndRoundTrip)
     ASSERT_NE (second, nullptr);
     second->setChunk (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
-    EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), 0.5f);
+    EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), stereo ? 0.5f : 0.0f);
     EXPECT_EQ (second->getParameterDisplay (GetParam().holdIndex), "On");
 
     // A malformed chunk is ignored.
@@ -240,8 +252,15 @@ TEST_P (Library, MonoInputIsCopiedToBothOutputs)
     EXPECT_EQ (output[1], input[0]);
 }
 
-TEST_P (Library, ClosingWritesTheSettings)
+TEST_P (Library, ClosingWritesTheSettingsOfAStereoMeterOnly)
 {
+    plugin->start (48000.0, 512);
+    std::vector<std::vector<float>> output;
+    plugin->process (noise (2, 4096, 3), output, 512);
     plugin.reset();
-    EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
+
+    if (GetParam().savedValue != nullptr)
+        EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
+    else
+        EXPECT_FALSE (store.storeFile().exists());    // a mono meter only reads the settings
 }
