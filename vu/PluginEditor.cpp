@@ -1,8 +1,10 @@
 #include "PluginEditor.h"
 
+#include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 
 using tarn::truncToInt;
+namespace display = tarn::display;
 
 namespace
 {
@@ -18,8 +20,8 @@ namespace
     constexpr double timeScale       = (double) 0.05f;
     constexpr double referenceScale  = (double) 0.041666f;
 
-    /** Hold mode shown by the meters: 0 Off, 1 Infinity, 2 On. */
-    float holdModeOf (float holdParameter)      { return (float) truncToInt (holdParameter * 2.0f + 0.5f); }
+    /** Hold mode shown by the meters: 0 Off, 1 Infinity, 2 On; this editor sums in single precision. */
+    float holdModeOf (float holdParameter)      { return display::holdModeOf (holdParameter, display::HoldSum::single); }
 }
 
 //==============================================================================
@@ -58,15 +60,6 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 }
 
 //==============================================================================
-float TarnKestraAudioProcessorEditor::blockFraction (double t, double blockTime, double blockSeconds) noexcept
-{
-    if (! (blockSeconds > 0.0))
-        return 0.0f;
-
-    const double b = (t - blockTime) / blockSeconds;
-    return b < 0.0 ? 0.0f : (float) b;
-}
-
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
     {
@@ -85,54 +78,29 @@ void TarnKestraAudioProcessorEditor::updateMeters()
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
 
-    const float f = blockFraction (juce::Time::getMillisecondCounter() * 0.001, p.blockTime, p.blockSeconds);
+    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-    if (meterL.clickedHold || meterR.clickedHold)
-    {
-        meterL.clickedHold = meterR.clickedHold = false;
+    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
         p.resetInfinityHold (f);
-    }
 
-    p.needleLShown = TarnKestraAudioProcessor::shownValue (p.needleLPrev, p.needleL, f);
-    p.needleRShown = TarnKestraAudioProcessor::shownValue (p.needleRPrev, p.needleR, f);
-    p.holdLShown = TarnKestraAudioProcessor::shownValue (p.holdLPrev, p.holdL, f);
+    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
+    p.needleRShown = display::shownValueSingle (p.needleRPrev, p.needleR, f);
+    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
 
     if (p.holdMode == 1.0f)
-    {
-        if ((double) p.holdLShown > p.latchL)
-            p.latchL = (double) p.holdLShown;
-        else
-            p.holdLShown = (float) p.latchL;
-    }
+        display::latchInfinityHold (p.holdLShown, p.latchL);
 
     p.holdRShown = p.showHoldRight (f);
     const float mode = holdModeOf (parameter (p, 1));
 
     const double overSamples = tarn::vu::globalSettings().overSamples;
+    float ledL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
+    float ledR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
 
-    auto ledFor = [overSamples] (double& overCount, bool& latched, const COldVuMeter2& meter)
+    if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {
-        if (overCount >= overSamples)
-        {
-            overCount = 0;
-            latched = true;
-            return 1.0f;
-        }
-
-        if (meter.ledState == -1.0f)
-            latched = false;
-
-        return latched ? 0.0f : -1.0f;
-    };
-
-    float ledL = ledFor (p.overCountL, ledLatchedL, meterL);
-    float ledR = ledFor (p.overCountR, ledLatchedR, meterR);
-
-    if (meterL.clickedLed || meterR.clickedLed)
-    {
-        meterL.clickedLed = meterR.clickedLed = false;
-        if (ledL == 0.0f) ledL = -1.0f;
-        if (ledR == 0.0f) ledR = -1.0f;
+        ledL = display::clickedLamp (ledL);
+        ledR = display::clickedLamp (ledR);
     }
 
     meterL.setValues (p.needleLShown, p.holdLShown, mode, ledL);
@@ -244,23 +212,14 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
     if (front.flipRequest)
     {
         front.flipRequest = false;
-        front.toBack();
-        back.toFront (true);
-        front.setVisible (false);
-        back.setVisible (true);
-        repaint();
+        display::turnToBackFace (*this, front, back);
     }
 
     if (back.flipRequest)
     {
         tarn::vu::saveGlobalSettings();
         back.flipRequest = false;
-        front.setVisible (true);
-        front.repaint();
-        back.setVisible (false);
-        front.toFront (true);
-        back.toBack();
-        repaint();
+        display::turnToFrontFace (*this, front, back);
     }
 
     back.uiChanged = false;

@@ -30,10 +30,6 @@ public:
     /** Sets the controls from the settings and parameters; does nothing when update is false. */
     void refreshControls (bool update);
 
-    /** The fraction of the last block's duration that has passed since it started, at time t
-        (seconds): 0 before the block, unbounded after it, 0 while no block has a duration. */
-    static float blockFraction (double t, double blockTime, double blockSeconds) noexcept;
-
     //==============================================================================
     std::unique_ptr<FrontPanel> frontPanel;
     std::unique_ptr<BackPanel> backPanel;

@@ -4,6 +4,7 @@
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
 #include <shared/MeterCommon.h>
+#include <shared/MeterDisplay.h>
 #include <shared/VuMeasurement.h>
 
 using namespace tarn;
@@ -15,11 +16,7 @@ namespace
     double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
 
     /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
-    float holdModeFor (float value) noexcept
-    {
-        const float d = value * 2.0f;
-        return (float) truncToInt ((double) d + 0.5);
-    }
+    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
 }
 
 //==============================================================================
@@ -334,27 +331,16 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
 }
 
 //==============================================================================
-float TarnKestraAudioProcessor::shownValue (float previous, float current, float fraction) noexcept
-{
-    if (current > previous)
-        return current;
-
-    return (1.0f - fraction) * previous + fraction * current;
-}
-
 float TarnKestraAudioProcessor::showHoldRight (float fraction)
 {
-    holdRShown = shownValue (holdRPrev, holdR, fraction);
+    holdRShown = display::shownValueSingle (holdRPrev, holdR, fraction);
 
     if (holdMode == 1.0f)
     {
         if (! (latchR > -0.05 && latchR < 3.0))
             latchR = -0.05;
 
-        if ((double) holdRShown > latchR)
-            latchR = (double) holdRShown;
-        else
-            holdRShown = (float) latchR;
+        display::latchInfinityHold (holdRShown, latchR);
     }
 
     return holdRShown;
@@ -367,13 +353,13 @@ void TarnKestraAudioProcessor::resetInfinityHold (float fraction)
 
     if (latchR != -0.05)
     {
-        needleRShown = shownValue (needleRPrev, needleR, fraction);
+        needleRShown = display::shownValueSingle (needleRPrev, needleR, fraction);
         latchR = (double) needleRShown;
     }
 
     if (latchL != -0.05)
     {
-        needleLShown = shownValue (needleLPrev, needleL, fraction);
+        needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
         latchL = (double) needleLShown;
     }
 

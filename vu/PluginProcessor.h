@@ -58,10 +58,6 @@ public:
     void resetInfinityHold (float fraction);
     float showHoldRight (float fraction);
 
-    /** The shown value of a needle or hold: the current value when it rose, else the line through
-        the previous and current values at the given fraction of the last block. */
-    static float shownValue (float previous, float current, float fraction) noexcept;
-
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the
     // callback lock; the editor's timer reads them only while it holds the same lock.

@@ -2,6 +2,7 @@
 // interpolation, Infinity hold and over lamps; applying and refreshing the controls; the command
 // messages; turning the faces.
 #include <vu/PluginEditor.h>
+#include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
@@ -49,10 +50,10 @@ namespace
 
 TEST (VuEditorFraction, BlockFraction)
 {
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 1.0), 0.5f);
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (13.0, 10.0, 1.0), 3.0f);   // no upper bound
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
+    EXPECT_EQ (display::blockFraction (10.5, 10.0, 1.0), 0.5f);
+    EXPECT_EQ (display::blockFraction (13.0, 10.0, 1.0), 3.0f);   // no upper bound
+    EXPECT_EQ (display::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
+    EXPECT_EQ (display::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
 }
 
 TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
@@ -92,6 +93,16 @@ TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterL->showHold);
+}
+
+TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
+{
+    // 2v + 0.5 just below 1: the processor's double sum gives Off, this editor's float sum Infinity.
+    setParam (*processor, 1, 0.2499999851f);
+    tickAtFraction (0.5);
+    EXPECT_EQ ((float) processor->holdMode, 0.0f);
+    EXPECT_TRUE (editor->frontPanel->meterL->showHold);
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
 }
 
 TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)

@@ -1,4 +1,5 @@
 #include <vu/PluginProcessor.h>
+#include <shared/MeterDisplay.h>
 #include <support/TestSupport.h>
 
 using namespace tarn;
@@ -148,9 +149,9 @@ TEST_F (VuProcessor, ReleaseResetsTheMeterButKeepsLatchesAndShownValues)
 
 TEST_F (VuProcessor, ShownValueRisesAtOnceAndGlidesDown)
 {
-    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.2f, 0.5f, 0.3f), 0.5f);
-    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 0.5f), 0.35f);
-    EXPECT_FLOAT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 2.0f), -0.1f);   // does not stop at the newer value
+    EXPECT_EQ (display::shownValueSingle (0.2f, 0.5f, 0.3f), 0.5f);
+    EXPECT_EQ (display::shownValueSingle (0.5f, 0.2f, 0.5f), 0.35f);
+    EXPECT_FLOAT_EQ (display::shownValueSingle (0.5f, 0.2f, 2.0f), -0.1f);   // does not stop at the newer value
 }
 
 TEST_F (VuProcessor, ResetInfinityHold)
