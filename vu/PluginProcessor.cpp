@@ -239,69 +239,33 @@ void TarnKestraAudioProcessor::setGlobalSetting (int index, float value)
 {
     auto& s = vu::globalSettings();
 
-    switch (index)
+    if (index == vu::midIndex)
     {
-        case vu::vuTypeIndex:
-            s.typeSetting = value;
-            break;
+        s.midSetting = value;
+        return;
+    }
 
-        case vu::midIndex:
-            s.midSetting = value;
-            break;
+    const auto setting = vu::numbering().settingOf (index);
 
-        case vu::referenceIndex:
+    if (! setting)
+        return;
+
+    vu::applySetting (s, *setting, value);
+
+    if (*setting == vu::Setting::integration)
+    {
+        // The audio thread runs these filters: retune them between two blocks, never inside one.
+        const double ms = s.integrationMs;
+        const juce::ScopedLock sl (getCallbackLock());
+
+        for (auto* f : { ballisticsL.get(), ballisticsR.get() })
         {
-            s.referenceSetting = (double) value;
-            const double gain = vu::referenceGainFor (value);
-            s.refGain = gain;
-            s.invRefGain = 1.0 / gain;
-            break;
+            f->frequency = 500.0 / ms;
+            f->computeCoefficients();
         }
 
-        case vu::integrationIndex:
-        {
-            s.integrationSetting = (double) value;
-            const double ms = vu::integrationMsFor (value);
-            s.integrationMs = ms;
-
-            // The audio thread runs these filters: retune them between two blocks, never inside one.
-            const juce::ScopedLock sl (getCallbackLock());
-
-            for (auto* f : { ballisticsL.get(), ballisticsR.get() })
-            {
-                f->frequency = 500.0 / ms;
-                f->computeCoefficients();
-            }
-
-            ballisticsL->clearHistory();
-            ballisticsR->clearHistory();
-            break;
-        }
-
-        case vu::backlitIndex:
-            s.backlitSetting = (double) value;
-            break;
-
-        case vu::holdIndex:
-        {
-            const auto hold = vu::holdTimeFor (value);
-            s.holdSetting = hold.setting;
-            s.holdMs = hold.ms;
-            break;
-        }
-
-        case vu::overIndex:
-            s.overSetting = value;
-            s.overSamples = vu::overSamplesFor (value);
-            break;
-
-        case vu::overRefIndex:
-            s.overRefSetting = value;
-            s.overRefStep = vu::overRefStepFor (value);
-            break;
-
-        default:
-            break;
+        ballisticsL->clearHistory();
+        ballisticsR->clearHistory();
     }
 }
 

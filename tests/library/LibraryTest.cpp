@@ -18,22 +18,23 @@ namespace
         const char* name;
         VstInt32 uniqueID;
         const char* chunkTag;
-        int holdIndex, lrmsIndex;     // lrmsIndex -1: a mono meter, with the Hold parameter only
+        int numParams;
+        int holdIndex, lrmsIndex;     // lrmsIndex -1: no LR/MS parameter
         const char* unknownParameterText;
-        const char* savedValue;       // a registry value the plug-in writes when it closes (none: it writes nothing) ...
-        const char* savedText;        // ... and its text with a fresh store
-
-        int numParams() const         { return lrmsIndex < 0 ? 1 : 2; }
-        bool isStereo() const         { return lrmsIndex >= 0; }
+        const char* savedValue;       // a registry value the plug-in writes when it closes ...
+        const char* savedText;        // ... and its text with a fresh store ("absent": it writes none)
     };
 
     const PluginInfo plugins[] =
     {
-        { "vu",  TARN_VU_LIBRARY,  "TARN KESTRA", 0x54576B33, "TARNKESTRAsettings", 1, 0, " ",
+        { "vu",  TARN_VU_LIBRARY,  "TARN KESTRA", 0x54576B33, "TARNKESTRAsettings", 2, 1, 0, " ",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "0.222000003" },
-        { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  0, 1, "",
+        { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  2, 0, 1, "",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
-        { "ppm_mono", TARN_PPM_MONO_LIBRARY, "TARN ORVELM", 0x54574F33, "TARNORVELMsettings", 0, -1, "", nullptr, nullptr },
+        { "vu_mono", TARN_VU_MONO_LIBRARY, "TARN KESTRAM", 0x54574B33, "TARNKESTRAMsettings", 1, 0, -1, " ",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "absent" },
+        { "ppm_mono", TARN_PPM_MONO_LIBRARY, "TARN ORVELM", 0x54574F33, "TARNORVELMsettings", 1, 0, -1, "",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "absent" },
     };
 
     struct Library : public ::testing::TestWithParam<PluginInfo>
@@ -83,7 +84,7 @@ TEST_P (Library, Identity)
     EXPECT_EQ (e.numInputs, 2);
     EXPECT_EQ (e.numOutputs, 2);
     EXPECT_EQ (e.numPrograms, 0);
-    EXPECT_EQ (e.numParams, GetParam().numParams());
+    EXPECT_EQ (e.numParams, GetParam().numParams);
     EXPECT_EQ (e.initialDelay, 0);
 
     EXPECT_EQ (plugin->getText (effGetEffectName), GetParam().name);
@@ -113,7 +114,7 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
 {
     const int hold = GetParam().holdIndex, lrms = GetParam().lrmsIndex;
 
-    if (GetParam().isStereo())
+    if (lrms >= 0)
     {
         EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
         EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
@@ -123,7 +124,7 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
     EXPECT_EQ (plugin->getParameterDisplay (hold), "Off");
     EXPECT_EQ (plugin->getParameterLabel (0), "");
 
-    for (int index : { GetParam().numParams(), 2, 7, -1 })
+    for (int index : { GetParam().numParams, 7, -1 })
     {
         EXPECT_EQ (plugin->getParameterName (index), GetParam().unknownParameterText);
         EXPECT_EQ (plugin->getParameterDisplay (index), GetParam().unknownParameterText);
@@ -187,12 +188,14 @@ TEST_P (Library, PinsAreNamedAfterTheirChannels)
 
 TEST_P (Library, ChunkBytesAndRoundTrip)
 {
-    const bool stereo = GetParam().isStereo();
+    const bool hasLrms = GetParam().lrmsIndex >= 0;
     plugin->setParameter (GetParam().holdIndex, 1.0f);
-    plugin->setParameter (GetParam().lrmsIndex, 0.5f);
+
+    if (hasLrms)
+        plugin->setParameter (GetParam().lrmsIndex, 0.5f);
 
     const auto chunk = plugin->getChunk();
-    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\"" + (stereo ? " LRMS=\"0.5\"" : "") + "/>";
+    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\"" + (hasLrms ? " LRMS=\"0.5\"" : "") + "/>";
     const auto n = expectedText.size();
 
     ASSERT_EQ (chunk.getSize(), n + 9);
@@ -207,7 +210,9 @@ TEST_P (Library, ChunkBytesAndRoundTrip)
     ASSERT_NE (second, nullptr);
     second->setChunk (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
-    EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), stereo ? 0.5f : 0.0f);
+    if (hasLrms)
+        EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), 0.5f);
+
     EXPECT_EQ (second->getParameterDisplay (GetParam().holdIndex), "On");
 
     // A malformed chunk is ignored.
@@ -258,9 +263,9 @@ TEST_P (Library, ClosingWritesTheSettingsOfAStereoMeterOnly)
     std::vector<std::vector<float>> output;
     plugin->process (noise (2, 4096, 3), output, 512);
     plugin.reset();
+    EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
 
-    if (GetParam().savedValue != nullptr)
-        EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
-    else
-        EXPECT_FALSE (store.storeFile().exists());    // a mono meter only reads the settings
+    // A plug-in that only reads the settings leaves no store behind.
+    if (juce::String (GetParam().savedText) == "absent")
+        EXPECT_FALSE (store.storeFile().exists());
 }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <type_traits>
+#include <utility>
 
 namespace tarn::test
 {
@@ -15,14 +16,14 @@ struct HasLrms : std::false_type {};
 template <typename Processor>
 struct HasLrms<Processor, std::void_t<decltype (std::declval<Processor&>().lrmsParam)>> : std::true_type {};
 
-/** The LR/MS parameter of a stereo meter; a mono meter has none. */
+/** The LR/MS parameter of a stereo meter; 0 for a meter that has none. */
 template <typename Processor>
-double lrmsOf (const Processor& p)
+float lrmsOf (const Processor& p)
 {
     if constexpr (HasLrms<Processor>::value)
         return p.lrmsParam;
     else
-        return 0.0;
+        return 0.0f;
 }
 
 /** Bus layout (mono or stereo input, mono or stereo output), play configuration, prepareToPlay. */
