@@ -151,3 +151,14 @@ void COldVuMeter2::mouseDown (const juce::MouseEvent&)
     clickedHold = true;
     clickedLed = true;
 }
+
+//==============================================================================
+void tarn::vu::drawDialFrame (juce::Image& picture, const juce::Image& dialStrip, int frame, juce::Point<int> topLeft)
+{
+    if (! picture.isValid())
+        return;
+
+    juce::Graphics g (picture);
+    g.drawImage (dialStrip, topLeft.x, topLeft.y, dialFrameWidth, dialFrameHeight,
+                 0, dialFrameHeight * frame, dialFrameWidth, dialFrameHeight, false);
+}

@@ -102,3 +102,16 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (COldVuMeter2)
 };
+
+//==============================================================================
+namespace tarn::vu
+{
+    /** The size of one dial frame of the backlight strip (five frames stacked vertically, from
+        deep to pale). */
+    constexpr int dialFrameWidth = 250, dialFrameHeight = 122;
+
+    /** Draws frame 'frame' of the dial strip into the picture itself, with its top left corner at
+        the given point, unscaled and without filling the alpha channel. Every frame is opaque, so
+        it covers the frame drawn there before. A null picture is left alone. */
+    void drawDialFrame (juce::Image& picture, const juce::Image& dialStrip, int frame, juce::Point<int> topLeft);
+}

@@ -143,4 +143,9 @@ double overRefStepFor (float raw) noexcept
     return truncToInt (3.0 * (double) raw + 0.5) / 3.0;
 }
 
+int backlightFrameFor (double backlitSetting) noexcept
+{
+    return truncToInt ((double) (float) backlitSetting * 4.0 + 0.5);
+}
+
 } // namespace tarn::vu

@@ -106,4 +106,8 @@ HoldTime holdTimeFor (float raw) noexcept;
 double overSamplesFor (float raw) noexcept;
 double overRefStepFor (float raw) noexcept;
 
+/** The dial frame (0 to 4) a raw backlight selects: int (4 x raw + 0.5), with the raw value
+    narrowed to single precision first. */
+int backlightFrameFor (double backlitSetting) noexcept;
+
 } // namespace tarn::vu

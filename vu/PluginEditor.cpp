@@ -112,7 +112,7 @@ void TarnKestraAudioProcessorEditor::updateMeters()
 //==============================================================================
 int TarnKestraAudioProcessorEditor::backlightFrame() const
 {
-    return truncToInt ((double) (float) tarn::vu::globalSettings().backlitSetting * 4.0 + 0.5);
+    return tarn::vu::backlightFrameFor (tarn::vu::globalSettings().backlitSetting);
 }
 
 void TarnKestraAudioProcessorEditor::refreshControls (bool update)
@@ -171,14 +171,9 @@ void TarnKestraAudioProcessorEditor::composeFrontPicture()
     auto& front = *frontPanel;
     front.background = front.lrmsButton->getToggleState() ? front.msBackground : front.lrBackground;
 
-    if (front.background.isValid())
-    {
-        // Drawn into the shared LR or MS picture itself; every dial frame is opaque.
-        juce::Graphics g (front.background);
-        const int sourceY = 122 * front.backlightIndex;
-        g.drawImage (front.dialStrip, 12, 16, 250, 122, 0, sourceY, 250, 122, false);
-        g.drawImage (front.dialStrip, 277, 16, 250, 122, 0, sourceY, 250, 122, false);
-    }
+    // Drawn into the shared LR or MS picture itself; every dial frame is opaque.
+    tarn::vu::drawDialFrame (front.background, front.dialStrip, front.backlightIndex, { 12, 16 });
+    tarn::vu::drawDialFrame (front.background, front.dialStrip, front.backlightIndex, { 277, 16 });
 
     front.repaint();
 }

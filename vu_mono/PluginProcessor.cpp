@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include <shared/NumberText.h>
+#include <shared/MeterDisplay.h>
 #include <shared/StateChunk.h>
 #include <shared/MeterCommon.h>
 
@@ -14,16 +14,7 @@ namespace
     double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
 
     /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
-    float holdModeFor (float value) noexcept
-    {
-        const float d = value * 2.0f;
-        return (float) truncToInt ((double) d + 0.5);
-    }
-
-    float shownValue (float previous, float current, float fraction) noexcept
-    {
-        return current > previous ? current : (1.0f - fraction) * previous + fraction * current;
-    }
+    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
 }
 
 //==============================================================================
@@ -260,7 +251,7 @@ void TarnKestraMAudioProcessor::resetInfinityHold (float fraction)
 
     if (latchL != -0.05)
     {
-        needleLShown = shownValue (needleLPrev, needleL, fraction);
+        needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
         latchL = (double) needleLShown;
     }
 

@@ -121,6 +121,15 @@ namespace
 
         return writer->writeFromFloatArrays (channels.data(), (int) channels.size(), signal.empty() ? 0 : (int) signal[0].size());
     }
+
+    /** Where a click turns an editor to its back face: the name plate, in the middle of the lower
+        strip of the wide stereo faces (x 216 to 329) and in the lower left corner of the narrow
+        mono faces (x 5 to 123), from y 142 down. */
+    juce::Point<int> namePlate (int editorWidth, int editorHeight)
+    {
+        const int y = editorHeight - 12;
+        return editorWidth < 400 ? juce::Point<int> (64, y) : juce::Point<int> (editorWidth / 2, y);
+    }
 }
 
 int main (int argc, char* argv[])
@@ -308,7 +317,8 @@ int main (int argc, char* argv[])
 
         if (snapshotBack.isNotEmpty())
         {
-            window.click (window.getWidth() / 2, window.getHeight() - 12);
+            const auto plate = namePlate (window.getWidth(), window.getHeight());
+            window.click (plate.x, plate.y);
             window.idleFor (300, feed);
 
             if (! savePng (window.capture(), snapshotBack))
