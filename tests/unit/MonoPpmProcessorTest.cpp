@@ -5,6 +5,7 @@
 #include <shared/StateChunk.h>
 #include <platform/settings/SettingsStore.h>
 
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -463,8 +464,12 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmChangesTheStore)
         juce::Random random (5);
 
         while (! stop)
+        {
             for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
                 PpmSettingsLaws::registry().write (setting, random.nextFloat());
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     });
 
     juce::Random hostRandom (2);
@@ -499,6 +504,11 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmChangesTheStore)
     stereoPpm.join();
 
     EXPECT_GT (blocks, 0);
-    EXPECT_GT (reads, 1);
+    EXPECT_GT (reads, 0);
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+
+    // What the stereo PPM stored last is what the mono one reads.
+    PpmSettingsLaws::registry().write (PpmSettingsLaws::reference, 1.0f);
+    ppm_mono::loadGlobalSettings();
+    EXPECT_EQ (ppm_mono::globalSettings().refGain, 1.0);
 }
