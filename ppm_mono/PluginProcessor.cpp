@@ -100,6 +100,7 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (in >= 2)
     {
         // A peak meter must not miss a peak on either side: the larger channel drives the needle.
+        // Scaling keeps the order of the two magnitudes, so the larger is scaled once.
         auto hpR = *highPassR;
         const float* inR = buffer.getReadPointer (1);
 
@@ -107,7 +108,7 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         {
             const auto l = (float) hpL.processSample (measurable (inL[i]));
             const auto r = (float) hpR.processSample (measurable (inR[i]));
-            needle.step (juce::jmax (scaled (l), scaled (r)), block);
+            needle.step (scaled (juce::jmax (std::abs (l), std::abs (r))), block);
         }
 
         *highPassR = hpR;
