@@ -52,6 +52,10 @@ public:
         callback lock held (block processing and the editor's timer). */
     void applyPendingHoldRestart() noexcept;
 
+    /** Restarts both holds and their Infinity latches from the needles and zeroes the hold
+        counters. Called with the callback lock held. */
+    void restartHolds() noexcept;
+
     //==============================================================================
     tarn::Relaxed<double> lrmsParam { 0.0 };
     tarn::Relaxed<double> lrmsStep { 0.0 };
@@ -75,8 +79,6 @@ public:
     double blockSeconds = 0;
 
 private:
-    void restartHolds() noexcept;
-
     // A Hold change from a host thread restarts the holds under the callback lock: at once when
     // the lock is free, else at the start of the next block. It never waits for the audio thread.
     std::atomic<bool> holdRestartPending { false };

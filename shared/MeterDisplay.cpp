@@ -29,6 +29,21 @@ float holdModeOf (float holdParameter, HoldSum sum) noexcept
 }
 
 //==============================================================================
+void refreshTextKnob (juce::Slider& knob, double maximum, double fineStep, float value,
+                      juce::String& shownText, const juce::String& settingText,
+                      juce::Component& panel, juce::Rectangle<int> textArea)
+{
+    if (shownText == settingText)
+        return;
+
+    knob.setRange (0, maximum, fineStep);
+    knob.setValue (value, juce::dontSendNotification);
+    knob.setRange (0, maximum, 1);
+    shownText = settingText;
+    panel.repaint (textArea);
+}
+
+//==============================================================================
 void turnToBackFace (juce::Component& editor, juce::Component& front, juce::Component& back)
 {
     front.toBack();

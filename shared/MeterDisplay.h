@@ -124,6 +124,15 @@ enum class HoldSum
 float holdModeOf (float holdParameter, HoldSum) noexcept;
 
 //==============================================================================
+/** Brings a knob whose value the back face shows as text in line with its setting, only when the
+    setting's text differs from the text shown: the knob takes 'value' on its fine grid, then its
+    whole steps (snapping without notification, and leaving it on whole steps even while Shift is
+    held); the text is renewed and its box on the panel repainted. */
+void refreshTextKnob (juce::Slider& knob, double maximum, double fineStep, float value,
+                      juce::String& shownText, const juce::String& settingText,
+                      juce::Component& panel, juce::Rectangle<int> textArea);
+
+//==============================================================================
 /** Turns an editor to its back face: the front panel goes behind and hides, the back panel comes
     forward and shows, and the editor repaints. */
 void turnToBackFace (juce::Component& editor, juce::Component& front, juce::Component& back);

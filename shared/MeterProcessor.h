@@ -51,4 +51,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterProcessor)
 };
 
+//==============================================================================
+// The host parameters as the editors reach them: the framework's legacy calls by index.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+inline float parameterOf (juce::AudioProcessor& p, int index)                   { return p.getParameter (index); }
+inline void notifyHost (juce::AudioProcessor& p, int index, float value)        { p.setParameterNotifyingHost (index, value); }
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 } // namespace tarn

@@ -12,6 +12,9 @@
 
     Coordinates are the meter's own pixels (origin at its top left corner, y downwards); angles
     are counted anticlockwise from the positive x axis.
+
+    The PPMs' needle meter has the same class name in its own namespace, tarn::ppm::COldVuMeter2
+    (shared/PpmNeedleMeter.h); no library links both.
 */
 class COldVuMeter2  : public juce::Component
 {

@@ -8,11 +8,8 @@ namespace display = tarn::display;
 
 namespace
 {
-    // The editor's parameter calls are the framework's legacy ones.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float parameter (juce::AudioProcessor& p, int index)                 { return p.getParameter (index); }
-    void notifyHost (juce::AudioProcessor& p, int index, float value)    { p.setParameterNotifyingHost (index, value); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using tarn::notifyHost;
+    float parameter (juce::AudioProcessor& p, int index)     { return tarn::parameterOf (p, index); }
 
     // The knobs' single-precision scale factors, widened.
     constexpr double overRefScale    = (double) 0.333f;
@@ -128,28 +125,12 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
     back.overCountKnob->setValue ((float) s.overSetting * 9.0f, juce::dontSendNotification);
     back.backlightKnob->setValue (backlightFrame(), juce::sendNotificationAsync);
 
-    struct TextKnob { juce::Slider& knob; juce::String& text; int setting; double maximum; float value; juce::Rectangle<int> area; };
-
-    const TextKnob textKnobs[] =
-    {
-        { *back.integrationKnob, back.integrationText, tarn::vu::integrationIndex, 20, (float) s.integrationSetting * 20.0f, BackPanel::integrationTextArea() },
-        { *back.referenceKnob,   back.referenceText,   tarn::vu::referenceIndex,   24, (float) s.referenceSetting * 24.0f,   BackPanel::referenceTextArea() },
-        { *back.holdTimeKnob,    back.holdTimeText,    tarn::vu::holdIndex,        20, (float) s.holdSetting * 20.0f,        BackPanel::holdTimeTextArea() },
-    };
-
-    for (auto& k : textKnobs)
-    {
-        const auto text = processor.getSettingText (k.setting);
-
-        if (k.text != text)
-        {
-            k.knob.setRange (0, k.maximum, 0.25);
-            k.knob.setValue (k.value, juce::dontSendNotification);
-            k.knob.setRange (0, k.maximum, 1);
-            k.text = text;
-            back.repaint (k.area);
-        }
-    }
+    display::refreshTextKnob (*back.integrationKnob, 20, 0.25, (float) s.integrationSetting * 20.0f, back.integrationText,
+                              processor.getSettingText (tarn::vu::integrationIndex), back, BackPanel::integrationTextArea());
+    display::refreshTextKnob (*back.referenceKnob, 24, 0.25, (float) s.referenceSetting * 24.0f, back.referenceText,
+                              processor.getSettingText (tarn::vu::referenceIndex), back, BackPanel::referenceTextArea());
+    display::refreshTextKnob (*back.holdTimeKnob, 20, 0.25, (float) s.holdSetting * 20.0f, back.holdTimeText,
+                              processor.getSettingText (tarn::vu::holdIndex), back, BackPanel::holdTimeTextArea());
 
     back.vuTypeButton->setToggleState (s.typeSetting > 0.5f, juce::dontSendNotification);
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
