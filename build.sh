@@ -24,6 +24,12 @@ mkdir -p "$build/snapshots"
 run_shown "$host" "$build/plugins/TARN KESTRA_64x.so" --signal sine:1000:-12:3 --seconds 3 \
     --snapshot "$build/snapshots/front.png" --snapshot-back "$build/snapshots/back.png"
 
+# TARN KESTRAM, the mono VU meter, which follows the stereo meter's settings.
+echo
+"$host" "$build/plugins/TARN KESTRAM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
+run_shown "$host" "$build/plugins/TARN KESTRAM_64x.so" --signal sine:1000:-12:3 --seconds 3 \
+    --snapshot "$build/snapshots/mono-vu-front.png" --snapshot-back "$build/snapshots/mono-vu-back.png"
+
 # TARN ORVEL the same way, with the peak hold on (its Hold parameter, index 0, at 1).
 echo
 "$host" "$build/plugins/TARN ORVEL_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
@@ -34,4 +40,4 @@ run_shown "$host" "$build/plugins/TARN ORVEL_64x.so" --set 0=1 --signal sine:100
 echo
 "$host" "$build/plugins/TARN ORVELM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
 run_shown "$host" "$build/plugins/TARN ORVELM_64x.so" --set 0=0.5 --signal sine:1000:-12:3 --seconds 3 \
-    --snapshot "$build/snapshots/ppm-mono-front.png" --snapshot-back "$build/snapshots/ppm-mono-back.png"
+    --snapshot "$build/snapshots/mono-ppm-front.png" --snapshot-back "$build/snapshots/mono-ppm-back.png"

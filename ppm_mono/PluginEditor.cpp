@@ -4,15 +4,6 @@
 
 using namespace tarn;
 
-namespace
-{
-    // The editor's parameter calls are the framework's legacy ones.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float parameter (juce::AudioProcessor& p, int index)                 { return p.getParameter (index); }
-    void notifyHost (juce::AudioProcessor& p, int index, float value)    { p.setParameterNotifyingHost (index, value); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-}
-
 //==============================================================================
 TarnOrvelMAudioProcessorEditor::TarnOrvelMAudioProcessorEditor (TarnOrvelMAudioProcessor& p)
     : AudioProcessorEditor (&p), processor (p)
@@ -103,7 +94,7 @@ void TarnOrvelMAudioProcessorEditor::refreshControls (bool update)
     if (! update)
         return;
 
-    const float mode = display::holdModeOf (parameter (processor, 0), display::HoldSum::doublePrecision);
+    const float mode = display::holdModeOf (parameterOf (processor, 0), display::HoldSum::doublePrecision);
     frontPanel->holdSwitch->setValue (mode, juce::dontSendNotification);
 }
 

@@ -19,12 +19,9 @@ MonoBackPanel::~MonoBackPanel() = default;
 
 void MonoBackPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
-
-    g.setColour (versionColour());
-    g.setFont (10.0f);
-    g.drawFittedText (versionText, versionTextArea(), juce::Justification::centredBottom, 1, 0.7f);
+    drawPanelPicture (g, background, *this);
+    const juce::String version (versionText);
+    drawBackPanelTexts (g, { { version, versionTextArea() } });
 }
 
 } // namespace tarn

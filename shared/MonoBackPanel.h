@@ -26,9 +26,6 @@ public:
 
     static constexpr const char* versionText = "v.2.0.0";
 
-    /** The version text's colour: (178, 177, 177) with its brightness set to 0.8. */
-    static juce::Colour versionColour()                       { return juce::Colour (178, 177, 177).withBrightness (0.8f); }
-
 private:
     int versionX;
 

@@ -3,15 +3,8 @@
 #include <shared/MeterDisplay.h>
 
 namespace display = tarn::display;
-
-namespace
-{
-    // The editor's parameter calls are the framework's legacy ones.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float parameter (juce::AudioProcessor& p, int index)                 { return p.getParameter (index); }
-    void notifyHost (juce::AudioProcessor& p, int index, float value)    { p.setParameterNotifyingHost (index, value); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-}
+using tarn::notifyHost;
+using tarn::parameterOf;
 
 //==============================================================================
 TarnKestraMAudioProcessorEditor::TarnKestraMAudioProcessorEditor (TarnKestraMAudioProcessor& p)
@@ -92,7 +85,7 @@ void TarnKestraMAudioProcessorEditor::updateMeter()
     if (p.holdMode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
 
-    const float holdParameter = parameter (p, 0);
+    const float holdParameter = parameterOf (p, 0);
     const double overSamples = tarn::vu_mono::globalSettings().overSamples;
     float led = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meter.ledState == display::lamp::off);
 
@@ -115,7 +108,7 @@ void TarnKestraMAudioProcessorEditor::refreshControls (bool update)
         return;
 
     auto& front = *frontPanel;
-    const float mode = display::holdModeOf (parameter (processor, 0), display::HoldSum::doublePrecision);
+    const float mode = display::holdModeOf (parameterOf (processor, 0), display::HoldSum::doublePrecision);
     front.holdSwitch->setValue (mode, juce::dontSendNotification);
 
     const int frame = backlightFrame();

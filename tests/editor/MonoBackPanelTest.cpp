@@ -32,7 +32,13 @@ TEST (MonoBackPanel, LayoutsOfTheTwoMonoMeters)
         const auto drawn = tarn::test::visibleBounds (image);
         EXPECT_TRUE (panel.versionTextArea().contains (drawn)) << tarn::test::describe (drawn);
         EXPECT_GT (drawn.getWidth(), 20);
-        EXPECT_EQ (MonoBackPanel::versionColour(), juce::Colour (204, 203, 203));
+
+        int solid = 0;
+        for (int y = drawn.getY(); y < drawn.getBottom(); ++y)
+            for (int x = drawn.getX(); x < drawn.getRight(); ++x)
+                solid += image.getPixelAt (x, y) == juce::Colour (204, 203, 203) ? 1 : 0;
+
+        EXPECT_GT (solid, 0);                       // (178, 177, 177) at brightness 0.8
     }
 }
 

@@ -283,7 +283,6 @@ TEST_F (MonoPpmEditor, BackFaceShowsTheVersion)
 {
     auto& back = *editor->backPanel;
     EXPECT_EQ (back.versionTextArea(), juce::Rectangle<int> (82, 84, 110, 14));
-    EXPECT_EQ (tarn::MonoBackPanel::versionColour(), juce::Colour (204, 203, 203));
     EXPECT_TRUE (back.getWantsKeyboardFocus());
 
     juce::Image image (juce::Image::ARGB, 274, 167, true);

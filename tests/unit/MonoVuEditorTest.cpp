@@ -353,9 +353,14 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
 
     std::thread audio ([&]
     {
-        juce::Thread::sleep (100);                     // the tick is blocked in the read by now
+        // The tick cannot end before the pipe is written, so it is either on its way to the read
+        // or blocked in it: the audio thread must get the lock within a short while.
+        juce::Thread::sleep (50);
+        lockWasFree = 0;
 
+        for (int attempt = 0; attempt < 200 && lockWasFree == 0; ++attempt)
         {
+            juce::Thread::sleep (1);
             const juce::ScopedTryLock sl (processor->getCallbackLock());
             lockWasFree = sl.isLocked() ? 1 : 0;
         }
