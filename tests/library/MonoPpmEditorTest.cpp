@@ -153,42 +153,44 @@ TEST_F (MonoPpmEditor, APeakOnTheRightAloneReadsAsOnTheLeft)
 
 TEST_F (MonoPpmEditor, LeavingTheBackFaceReadsTheStereoPpmsSettings)
 {
-    juce::String error;
-    EditorWindow window (*plugin, error);
-    ASSERT_TRUE (window.isOpen()) << error;
-
-    const SignalFn tone = [] (int, double t) { return sine (0.2512, t); };
-    meter (window, tone, 300);
-
-    const auto back = resourcePicture ("backBackgroundImage.png");
-    const auto backShare = [&back] (const juce::Image& shot)
     {
-        int same = 0, all = 0;
+        juce::String error;
+        EditorWindow window (*plugin, error);
+        ASSERT_TRUE (window.isOpen()) << error;
 
-        for (int y = 3; y < 167; y += 6)
-            for (int x = 3; x < 274; x += 6, ++all)
-                same += shot.getPixelAt (x, y) == back.getPixelAt (x, y) ? 1 : 0;
+        const SignalFn tone = [] (int, double t) { return sine (0.2512, t); };
+        meter (window, tone, 300);
 
-        return (double) same / all;
-    };
+        const auto back = resourcePicture ("backBackgroundImage.png");
+        const auto backShare = [&back] (const juce::Image& shot)
+        {
+            int same = 0, all = 0;
 
-    EXPECT_LT (backShare (window.capture()), 0.2);
-    window.click (64, 155);                    // the name plate
-    meter (window, tone, 300);
-    EXPECT_GT (backShare (window.capture()), 0.8);
+            for (int y = 3; y < 167; y += 6)
+                for (int x = 3; x < 274; x += 6, ++all)
+                    same += shot.getPixelAt (x, y) == back.getPixelAt (x, y) ? 1 : 0;
 
-    // Meanwhile a stereo PPM stores a reference of 0 dBFS: the tone now reads 12 dB lower.
-    platform::SettingsStore::setValue ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelReference", "1");
-    window.click (200, 40);                    // anywhere on the back face
-    meter (window, tone, 2500);
-    const auto shot = window.capture();
-    EXPECT_LT (backShare (shot), 0.2);
+            return (double) same / all;
+        };
 
-    const double settled = steadyNeedle (tone);
-    EXPECT_NEAR (settled, 0.25, 0.02);
-    EXPECT_GT (brightestAround (shot, needlePoint (settled, 100)), 0.7f) << "no needle at the reading " << settled;
+        EXPECT_LT (backShare (window.capture()), 0.2);
+        window.click (64, 155);                    // the name plate
+        meter (window, tone, 300);
+        EXPECT_GT (backShare (window.capture()), 0.8);
 
-    // It read the store and wrote nothing to it.
+        // Meanwhile a stereo PPM stores a reference of 0 dBFS: the tone now reads 12 dB lower.
+        platform::SettingsStore::setValue ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelReference", "1");
+        window.click (200, 40);                    // anywhere on the back face
+        meter (window, tone, 2500);
+        const auto shot = window.capture();
+        EXPECT_LT (backShare (shot), 0.2);
+
+        const double settled = steadyNeedle (tone);
+        EXPECT_NEAR (settled, 0.25, 0.02);
+        EXPECT_GT (brightestAround (shot, needlePoint (settled, 100)), 0.7f) << "no needle at the reading " << settled;
+    }
+
+    // The editor closed, then the instance: it read the store and wrote nothing to it.
     plugin.reset();
     EXPECT_EQ (platform::SettingsStore::getValue ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelHold", "absent"), "absent");
 }
