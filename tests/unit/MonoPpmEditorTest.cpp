@@ -3,8 +3,11 @@
 #include <ppm_mono/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
+#include <support/MeterRig.h>
 #include <support/TestSupport.h>
+#include <support/ThreadRig.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace tarn;
@@ -374,4 +377,64 @@ TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
     release = true;
     audio.join();
     EXPECT_EQ (holdMs(), 100.0);
+}
+
+TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
+{
+    // The editor's own timer, clicks, switch and faces on this (the message) thread, reading the
+    // store, against the audio thread, a host thread and a stereo PPM storing new settings; under
+    // ThreadSanitizer any race fails.
+    auto& p = *processor;
+    test::prepareMeter (p, 48000.0, 2, 2);
+
+    std::atomic<bool> stop { false };
+    std::thread stereoPpm ([&]
+    {
+        juce::Random random (7);
+
+        while (! stop)
+        {
+            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
+                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    juce::Random hostRandom (5), messageRandom (6);
+    juce::MemoryBlock chunk;
+    int ticks = 0;
+
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
+        {
+            setParam (p, 0, hostRandom.nextFloat());
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        },
+        [] {},
+        [&]
+        {
+            if (messageRandom.nextInt (8) == 0)
+                meter().clickedHold = meter().clickedLed = true;
+
+            editor->timerCallback();
+
+            if ((++ticks % 5) == 0)
+            {
+                editor->frontPanel->holdSwitch->setValue (messageRandom.nextInt (3), juce::dontSendNotification);
+                editor->changeListenerCallback (nullptr);
+                editor->frontPanel->flipRequest = true;
+                editor->changeListenerCallback (nullptr);
+                editor->backPanel->flipRequest = true;          // turning back reads the store
+                editor->changeListenerCallback (nullptr);
+            }
+        });
+
+    stop = true;
+    stereoPpm.join();
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_GT (ticks, 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
 }
