@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the four plug-ins and the command-line host, then runs the demos: each built plug-in
-# loaded from its library, metering a test tone, with what the host saw printed and both faces of
-# its editor saved as pictures.
+# Builds the four plug-ins and the command-line host, then runs the demos: each meter loaded from
+# its built library, metering a test tone, with what the host saw printed and both faces of its
+# editor saved as pictures.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${TARN_BUILD_DIR:-$root/build}"
@@ -24,17 +24,17 @@ mkdir -p "$build/snapshots"
 run_shown "$host" "$build/plugins/TARN KESTRA_64x.so" --signal sine:1000:-12:3 --seconds 3 \
     --snapshot "$build/snapshots/front.png" --snapshot-back "$build/snapshots/back.png"
 
-# TARN KESTRAM, the mono VU meter, which follows the stereo meter's settings.
-echo
-"$host" "$build/plugins/TARN KESTRAM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
-run_shown "$host" "$build/plugins/TARN KESTRAM_64x.so" --signal sine:1000:-12:3 --seconds 3 \
-    --snapshot "$build/snapshots/mono-vu-front.png" --snapshot-back "$build/snapshots/mono-vu-back.png"
-
 # TARN ORVEL the same way, with the peak hold on (its Hold parameter, index 0, at 1).
 echo
 "$host" "$build/plugins/TARN ORVEL_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
 run_shown "$host" "$build/plugins/TARN ORVEL_64x.so" --set 0=1 --signal sine:1000:-12:3 --seconds 3 \
     --snapshot "$build/snapshots/ppm-front.png" --snapshot-back "$build/snapshots/ppm-back.png"
+
+# TARN KESTRAM, the mono VU meter, which follows the stereo VU meter's settings.
+echo
+"$host" "$build/plugins/TARN KESTRAM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
+run_shown "$host" "$build/plugins/TARN KESTRAM_64x.so" --signal sine:1000:-12:3 --seconds 3 \
+    --snapshot "$build/snapshots/mono-vu-front.png" --snapshot-back "$build/snapshots/mono-vu-back.png"
 
 # TARN ORVELM, the mono PPM, the same way, with the peak hold in Infinity (Hold at 0.5).
 echo
