@@ -35,3 +35,9 @@ echo
 "$host" "$build/plugins/TARN KESTRAM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
 run_shown "$host" "$build/plugins/TARN KESTRAM_64x.so" --signal sine:1000:-12:3 --seconds 3 \
     --snapshot "$build/snapshots/mono-vu-front.png" --snapshot-back "$build/snapshots/mono-vu-back.png"
+
+# TARN ORVELM, the mono PPM, the same way, with the peak hold in Infinity (Hold at 0.5).
+echo
+"$host" "$build/plugins/TARN ORVELM_64x.so" --info --signal sine:1000:-12:3 --rate 48000 --block 512
+run_shown "$host" "$build/plugins/TARN ORVELM_64x.so" --set 0=0.5 --signal sine:1000:-12:3 --seconds 3 \
+    --snapshot "$build/snapshots/mono-ppm-front.png" --snapshot-back "$build/snapshots/mono-ppm-back.png"

@@ -33,6 +33,8 @@ namespace
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
         { "vu_mono", TARN_VU_MONO_LIBRARY, "TARN KESTRAM", 0x54574B33, "TARNKESTRAMsettings", 1, 0, -1, " ",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "absent" },
+        { "ppm_mono", TARN_PPM_MONO_LIBRARY, "TARN ORVELM", 0x54574F33, "TARNORVELMsettings", 1, 0, -1, "",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "absent" },
     };
 
     void PrintTo (const PluginInfo& info, std::ostream* out)    { *out << info.name; }
@@ -287,8 +289,11 @@ TEST_P (Library, BypassedAudioPassesAsItDoesOtherwise)
     }
 }
 
-TEST_P (Library, ClosingWritesTheSettings)
+TEST_P (Library, ClosingWritesTheSettingsOfAStereoMeterOnly)
 {
+    plugin->start (48000.0, 512);
+    std::vector<std::vector<float>> output;
+    plugin->process (noise (2, 4096, 3), output, 512);
     plugin.reset();
     EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
 
