@@ -1,5 +1,6 @@
 // Our meters side by side with the x42 meters (Debian's x42-plugins, meters.lv2: the needle VU and
-// the BBC PPM, hosted through lilv), on the same input and the same block sizes, in one run.
+// the BBC PPM, hosted through lilv), on the same input and the same block sizes, in one run. The
+// mono meters run on the same two channels too, against their stereo siblings.
 //
 // Every meter gets the same in-memory block loop: the input is cut into blocks of the given size;
 // for our meters each block is copied into the output channels (as a host's VST wrapper does) and
@@ -17,6 +18,8 @@
 #include "PreparedMeter.h"
 #include <vu/PluginProcessor.h>
 #include <ppm/PluginProcessor.h>
+#include <vu_mono/PluginProcessor.h>
+#include <ppm_mono/PluginProcessor.h>
 
 #include <lilv/lilv.h>
 
@@ -332,7 +335,8 @@ int main (int argc, char** argv)
         Set (int size, LilvWorld* world, const LilvPlugin* x42Vu, const LilvPlugin* x42Ppm, double rate, int maximumBlock)
             : block (size),
               kestra ("TARN KESTRA", rate, maximumBlock), vu ("x42 VU", world, x42Vu, rate, maximumBlock),
-              orvel ("TARN ORVEL", rate, maximumBlock), ppm ("x42 BBC PPM", world, x42Ppm, rate, maximumBlock)
+              orvel ("TARN ORVEL", rate, maximumBlock), ppm ("x42 BBC PPM", world, x42Ppm, rate, maximumBlock),
+              kestraM ("TARN KESTRAM", rate, maximumBlock), orvelM ("TARN ORVELM", rate, maximumBlock)
         {}
 
         int block;
@@ -340,6 +344,8 @@ int main (int argc, char** argv)
         LilvMeter vu;
         TarnMeter<TarnOrvelAudioProcessor> orvel;
         LilvMeter ppm;
+        TarnMeter<TarnKestraMAudioProcessor> kestraM;   // the mono meters, fed the same two channels
+        TarnMeter<TarnOrvelMAudioProcessor> orvelM;
     };
 
     std::vector<std::unique_ptr<Set>> sets;
@@ -362,7 +368,7 @@ int main (int argc, char** argv)
     {
         for (auto& set : sets)
         {
-            Meter* meters[] = { &set->kestra, &set->vu, &set->orvel, &set->ppm };
+            Meter* meters[] = { &set->kestra, &set->vu, &set->orvel, &set->ppm, &set->kestraM, &set->orvelM };
 
             for (auto* m : meters)
             {
@@ -381,11 +387,12 @@ int main (int argc, char** argv)
         return 1000.0 * seconds / options.seconds;
     };
 
-    struct Row { int block; double kestra, x42Vu, orvel, x42Ppm; };
+    struct Row { int block; double kestra, x42Vu, orvel, x42Ppm, kestraM, orvelM; };
     std::vector<Row> rows;
 
     for (auto& set : sets)
-        rows.push_back ({ set->block, msPerSecond (set->kestra), msPerSecond (set->vu), msPerSecond (set->orvel), msPerSecond (set->ppm) });
+        rows.push_back ({ set->block, msPerSecond (set->kestra), msPerSecond (set->vu), msPerSecond (set->orvel), msPerSecond (set->ppm),
+                          msPerSecond (set->kestraM), msPerSecond (set->orvelM) });
 
     std::printf ("| block | TARN KESTRA | x42 VU | KESTRA / x42 VU | TARN ORVEL | x42 BBC PPM | ORVEL / x42 BBC |\n");
     std::printf ("|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -394,13 +401,20 @@ int main (int argc, char** argv)
         std::printf ("| %d | %.3f ms | %.3f ms | %.2fx | %.3f ms | %.3f ms | %.2fx |\n",
                      r.block, r.kestra, r.x42Vu, r.kestra / r.x42Vu, r.orvel, r.x42Ppm, r.orvel / r.x42Ppm);
 
+    std::printf ("\n| block | TARN KESTRAM | KESTRAM / KESTRA | TARN ORVELM | ORVELM / ORVEL |\n");
+    std::printf ("|---:|---:|---:|---:|---:|\n");
+
+    for (auto& r : rows)
+        std::printf ("| %d | %.3f ms | %.2f | %.3f ms | %.2f |\n", r.block, r.kestraM, r.kestraM / r.kestra, r.orvelM, r.orvelM / r.orvel);
+
     const auto smallest = std::min_element (rows.begin(), rows.end(), [] (auto& a, auto& b) { return a.block < b.block; });
     const auto largest = std::max_element (rows.begin(), rows.end(), [] (auto& a, auto& b) { return a.block < b.block; });
 
     if (smallest->block != largest->block)
         std::printf ("\nCost per frame of %d-frame blocks against %d-frame blocks: TARN KESTRA %.3fx, TARN ORVEL %.3fx, "
-                     "x42 VU %.3fx, x42 BBC PPM %.3fx\n",
+                     "TARN KESTRAM %.3fx, TARN ORVELM %.3fx, x42 VU %.3fx, x42 BBC PPM %.3fx\n",
                      smallest->block, largest->block, smallest->kestra / largest->kestra, smallest->orvel / largest->orvel,
+                     smallest->kestraM / largest->kestraM, smallest->orvelM / largest->orvelM,
                      smallest->x42Vu / largest->x42Vu, smallest->x42Ppm / largest->x42Ppm);
 
     sets.clear();

@@ -53,6 +53,9 @@ namespace VuMeasurement
         double riseHz, fallHz;    // the ballistic corners of the block's type
     };
 
+    /** The VU type a raw type setting selects: B from 0.5 up, else A. */
+    inline bool isTypeB (float typeSetting) noexcept     { return typeSetting >= 0.5f; }
+
     /** The analogue over level: 8 dB above the reference. */
     constexpr double analogueOverThreshold = 2.51188643150958;
 
@@ -60,7 +63,7 @@ namespace VuMeasurement
     inline Block makeBlock (const Settings& s, float fsF, double holdRate) noexcept
     {
         Block b;
-        b.typeA = s.typeSetting < 0.5f;
+        b.typeA = ! isTypeB (s.typeSetting);
         b.calibration = b.typeA ? typeAFactor : typeBFactor;
         b.invRefGain = s.invRefGain;
         b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain, analogueOverThreshold);

@@ -65,19 +65,5 @@ FrontPanel::~FrontPanel()
 
 void FrontPanel::paint (juce::Graphics& g)
 {
-    if (! background.isValid())
-        return;
-
-    if (background.getBounds() == getLocalBounds())
-    {
-        // One to one: only the part under the repainted zones. (The renderer makes a shape of
-        // the drawn area and cuts the zones out of it: the whole picture would cost that on
-        // every tick.)
-        const auto area = g.getClipBounds();
-        g.drawImage (background, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                     area.getX(), area.getY(), area.getWidth(), area.getHeight(), false);
-        return;
-    }
-
-    g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
+    tarn::drawPanelPicture (g, background, *this);
 }

@@ -25,6 +25,8 @@ namespace
     bool sameBits (float a, float b)   { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = processor();
