@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
+#include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
@@ -91,32 +92,23 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     Needle needle { needleL, holdL, holdCountL, overCountL };
     auto scaled = [invRefGain] (float x) { return (float) ((double) std::abs (x) * invRefGain); };
 
-    auto hpL = *highPassL;
+    InputHighPasses highPasses (*highPassL, in >= 2 ? highPassR.get() : nullptr);
     const float* inL = buffer.getReadPointer (0);
+    const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    if (in >= 2)
+    // A peak meter must not miss a peak on either side: the larger channel drives the needle.
+    // Scaling keeps the order of the two magnitudes, so the larger is scaled once. (With one input
+    // both sides are the one channel.) The needle steps in the high-passes' own loop.
+    forEachChunk (n, [&] (int start, int count)
     {
-        // A peak meter must not miss a peak on either side: the larger channel drives the needle.
-        // Scaling keeps the order of the two magnitudes, so the larger is scaled once.
-        auto hpR = *highPassR;
-        const float* inR = buffer.getReadPointer (1);
-
-        for (int i = 0; i < n; ++i)
+        highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int, DoublePair lr)
         {
-            const auto l = (float) hpL.processSample (measurable (inL[i]));
-            const auto r = (float) hpR.processSample (measurable (inR[i]));
+            const auto l = (float) lr.left(), r = (float) lr.right();
             needle.step (scaled (juce::jmax (std::abs (l), std::abs (r))), block);
-        }
+        });
+    });
 
-        *highPassR = hpR;
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            needle.step (scaled ((float) hpL.processSample (measurable (inL[i]))), block);
-    }
-
-    *highPassL = hpL;
+    highPasses.store();
 
     needleL = needle.needle;
     holdL = needle.hold;

@@ -3,6 +3,7 @@
 
 #include <shared/MeterDisplay.h>
 #include <shared/StateChunk.h>
+#include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
 
 using namespace tarn;
@@ -96,41 +97,27 @@ void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     Needle needle;
     needle.load (*ballisticsL, needleL, holdL, holdCountL, overCountL);
 
-    auto hpL = *highPassL;
-    auto hpR = *highPassR;
+    InputHighPasses highPasses (*highPassL, in >= 2 ? highPassR.get() : nullptr);
     const float* inL = buffer.getReadPointer (0);
     const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
 
-    // The sample loop, with the high-pass step chosen once per block. Two inputs drive the needle
-    // with the average of their rectified levels; one input drives it alone.
-    const auto measure = [&] (auto highPass)
+    // Two inputs drive the needle with the average of their rectified levels (summed in single
+    // precision); one input drives it alone. Per chunk: the high-passes and the levels, then the
+    // needle.
+    forEachChunk (n, [&] (int start, int count)
     {
-        if (inR != nullptr)
+        float levels[measureChunk];
+
+        highPasses.run (inL + start, inR != nullptr ? inR + start : nullptr, count, [&] (int i, DoublePair lr)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                const auto l = (float) highPass (hpL, measurable (inL[i]));
-                const auto r = (float) highPass (hpR, measurable (inR[i]));
-                const float sum = std::abs (l) + std::abs (r);
-                needle.step ((float) (0.5 * (double) sum), block, tunings);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                needle.step (std::abs ((float) highPass (hpL, measurable (inL[i]))), block, tunings);
-        }
-    };
+            const auto l = (float) lr.left(), r = (float) lr.right();
+            levels[i] = inR != nullptr ? (float) (0.5 * (double) (std::abs (l) + std::abs (r))) : std::abs (l);
+        });
 
-    if (hpL.runsAsSecondOrder() && hpR.runsAsSecondOrder())
-        measure ([] (MeterFilter& f, double x) { return f.processSecondOrderSample (x); });
-    else
-        measure ([] (MeterFilter& f, double x) { return f.processSample (x); });
+        runChunk (needle, levels, count, block, tunings);
+    });
 
-    if (inR != nullptr)
-        *highPassR = hpR;
-
-    *highPassL = hpL;
+    highPasses.store();
     needle.store (*ballisticsL, tunings);
 
     needleL = needle.needle;

@@ -279,6 +279,42 @@ TEST_F (MonoPpm, StaysIdenticalWhenSettingsAndHoldChangeBetweenBlocks)
     }
 }
 
+TEST_F (MonoPpm, StaysIdenticalAtTheEdgesOfTheMeasurementChunks)
+{
+    // Blocks of 0 and 1 sample and around multiples of the 64-sample chunks, with a setting
+    // changed before every other block; halfway the host changes the rate.
+    const int sizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3, 4095, 4096, 4097, 31, 33 };
+
+    for (int inputs : { 2, 1 })
+    {
+        SCOPED_TRACE (inputs == 2 ? "two inputs" : "one input");
+        TarnOrvelMAudioProcessor p;
+        test::prepareMeter (p, 48000.0, inputs, inputs);
+        auto ref = std::make_unique<MonoPpmReference> (p);
+        const auto signal = test::variedSignal (48000.0, 3.0, 81 + inputs);
+        juce::Random random (5 + inputs);
+        size_t start = 0;
+
+        for (int k = 0; start + 4097 <= signal[0].size(); ++k)
+        {
+            if (k == 40)
+            {
+                test::prepareMeter (p, 96000.0, inputs, inputs);
+                ref = std::make_unique<MonoPpmReference> (p);
+            }
+
+            if (k % 2 == 1)
+                ppm_mono::setGlobalSetting (2 + random.nextInt (6), random.nextFloat());
+
+            const int n = sizes[(size_t) k % std::size (sizes)];
+            runBlock (p, *ref, signal, start, n, inputs, inputs);
+            expectIdentical (p, *ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+    }
+}
+
 TEST_F (MonoPpm, APeakOnEitherSideReadsTheSame)
 {
     const auto material = test::variedSignal (48000.0, 2.0, 21)[0];

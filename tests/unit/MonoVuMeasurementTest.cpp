@@ -131,6 +131,48 @@ TEST_F (MonoVuMeasurement, StaysIdenticalWhenSettingsChangeBetweenBlocks)
 }
 
 //==============================================================================
+TEST_F (MonoVuMeasurement, StaysIdenticalAtTheEdgesOfTheMeasurementChunks)
+{
+    // Blocks of 0 and 1 sample and around multiples of the 64-sample chunks, with a setting
+    // changed before every other block; halfway the host changes the rate.
+    const int sizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3, 4095, 4096, 4097, 31, 33 };
+
+    for (int inputs : { 2, 1 })
+    {
+        SCOPED_TRACE (inputs == 2 ? "two inputs" : "one input");
+        TarnKestraMAudioProcessor p;
+        test::prepareMeter (p, 48000.0, inputs);
+        auto ref = std::make_unique<MonoVuReference> (p);
+        const auto signal = variedSignal (48000.0, 3.0, 71 + inputs);
+        juce::Random random (3 + inputs);
+        size_t start = 0;
+
+        for (int k = 0; start + 4097 <= signal[0].size(); ++k)
+        {
+            if (k == 40)
+            {
+                test::prepareMeter (p, 44100.0, inputs);
+                ref = std::make_unique<MonoVuReference> (p);
+            }
+
+            if (k % 2 == 1)
+            {
+                const double before = vu_mono::globalSettings().integrationMs;
+                p.setGlobalSetting (2 + random.nextInt (7), random.nextFloat());
+
+                if (vu_mono::globalSettings().integrationMs != before)
+                    ref->retune (vu_mono::globalSettings().integrationMs);
+            }
+
+            const int n = sizes[(size_t) k % std::size (sizes)];
+            runBlock (p, *ref, signal, start, n, inputs);
+            expectIdentical (p, *ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+    }
+}
+
 TEST_F (MonoVuMeasurement, TwoIdenticalChannelsReadAsOneChannel)
 {
     auto signal = variedSignal (48000.0, 2.0, 31);
