@@ -14,4 +14,23 @@ juce::Image loadEmbeddedImage (const char* name)
     return {};
 }
 
+juce::Image loadOpaqueImage (const char* name)
+{
+    auto image = loadEmbeddedImage (name);
+
+    if (! image.isValid() || ! image.hasAlphaChannel())
+        return image;
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
+                    return image;
+    }
+
+    return image.convertedToFormat (juce::Image::RGB);
+}
+
 } // namespace tarn

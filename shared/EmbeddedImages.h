@@ -16,4 +16,9 @@ namespace tarn
         ("knobImage"). Each call makes a new image; a missing or undecodable picture gives a null
         image, which draws nothing. */
     juce::Image loadEmbeddedImage (const char* name);
+
+    /** loadEmbeddedImage() for a panel's picture: when every pixel is opaque it is held without an
+        alpha channel, so that repainting copies its pixels instead of blending them (the same
+        colours, at a fraction of the cost); a picture with a transparent pixel is left as it is. */
+    juce::Image loadOpaqueImage (const char* name);
 }

@@ -10,10 +10,8 @@ FrontPanel::FrontPanel()
     flipRequest = false;
     uiChanged = false;
 
-    // The front pictures are opaque: held without an alpha channel, the repainted zones are
-    // copied from them instead of blended, pixel for pixel the same.
-    lrBackground = tarn::loadEmbeddedImage ("frontBackgroundLRImage").convertedToFormat (juce::Image::RGB);
-    msBackground = tarn::loadEmbeddedImage ("frontBackgroundMSImage").convertedToFormat (juce::Image::RGB);
+    lrBackground = tarn::loadOpaqueImage ("frontBackgroundLRImage");
+    msBackground = tarn::loadOpaqueImage ("frontBackgroundMSImage");
     background = lrBackground;
     dialStrip = tarn::loadEmbeddedImage ("backlightDialImage");
 

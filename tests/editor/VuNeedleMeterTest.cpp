@@ -530,3 +530,18 @@ TEST (VuNeedleMeter, AnyClickRaisesBothFlags)
         EXPECT_TRUE (meter.zones.empty());
     }
 }
+
+//==============================================================================
+TEST (EmbeddedImages, AnOpaquePictureIsHeldWithoutAlphaAndKeepsItsColours)
+{
+    const auto decoded = tarn::loadEmbeddedImage ("frontBackgroundLRImage");
+    const auto opaque = tarn::loadOpaqueImage ("frontBackgroundLRImage");
+    ASSERT_TRUE (decoded.hasAlphaChannel());
+    ASSERT_FALSE (opaque.hasAlphaChannel());
+    ASSERT_EQ (opaque.getBounds(), decoded.getBounds());
+    EXPECT_EQ (countDifferences (opaque, opaque.getBounds(), decoded, {}), 0);
+
+    // The LED strip has transparent pixels around its lamps: it keeps its alpha channel.
+    EXPECT_TRUE (tarn::loadOpaqueImage ("vuOverLedImage").hasAlphaChannel());
+    EXPECT_FALSE (tarn::loadOpaqueImage ("noSuchImage").isValid());
+}
