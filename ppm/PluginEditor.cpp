@@ -76,14 +76,12 @@ void TarnOrvelAudioProcessorEditor::updateMeters()
 
     const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-    // A click on either meter restarts both holds from the needles, in every hold mode. The holds'
-    // glide starts there too: gliding down from the old hold would raise the Infinity latch
-    // straight back towards the peak the click was meant to clear.
+    // A click on either meter restarts both holds from the needles, in every hold mode.
     if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
     {
         p.restartHolds();
-        p.holdLPrev = (float) p.holdL;
-        p.holdRPrev = (float) p.holdR;
+        display::glideFromRestart (p.holdLPrev, p.holdL);
+        display::glideFromRestart (p.holdRPrev, p.holdR);
     }
 
     const float mode = p.holdMode;

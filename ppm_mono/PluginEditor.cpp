@@ -68,7 +68,10 @@ void TarnOrvelMAudioProcessorEditor::updateMeter()
 
     // A click on the meter starts the hold again from the needle, in every hold mode.
     if (display::takeClick ({ &meter.clickedHold }))
+    {
         p.restartHold();
+        display::glideFromRestart (p.holdLPrev, p.holdL);
+    }
 
     p.needleLShown = display::shownValueMixed (p.needleLPrev, p.needleL, f);
     p.holdLShown = display::shownValueMixed (p.holdLPrev, p.holdL, f);

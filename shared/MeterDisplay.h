@@ -62,6 +62,16 @@ void latchInfinityHold (float& holdShown, Latch& latch) noexcept
         holdShown = (float) latched;
 }
 
+/** After a restart of a hold (a click on a meter) the hold's glide starts at the restarted value,
+    not at the value the hold had when the last block began: gliding down from that older value,
+    the peak the restart is meant to clear, would raise the Infinity latch straight back towards
+    it. The next block starts its glide from the restarted value anyway. */
+template <typename Value>
+void glideFromRestart (float& holdPrevious, Value restartedHold) noexcept
+{
+    holdPrevious = (float) restartedHold;
+}
+
 //==============================================================================
 /** The lamp values the editors hand to their meters. */
 namespace lamp

@@ -4,6 +4,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
 #include <support/MeterRig.h>
+#include <support/DisplayRig.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
 
@@ -144,6 +145,48 @@ TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
     setParam (*processor, 0, 0.0f);
     tickAtFraction (0.5);
     EXPECT_FALSE (meter().showHold);
+}
+
+TEST_F (MonoPpmEditor, AClickInInfinityClearsThePeakDownToTheNeedle)
+{
+    auto& p = *processor;
+    test::prepareMeter (p, 44100.0);
+
+    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE ("click at " + std::to_string (fraction));
+
+        setParam (p, 0, 0.5f);                            // Infinity
+        test::burstThenQuietPassage (p, *editor);
+        const float peak = p.holdLShown;
+        ASSERT_GT (peak, 1.5f * p.needleLShown) << p.needleLShown;   // the hold still shows the burst
+
+        meter().clickedHold = true;
+        test::tickAt (p, *editor, fraction);
+
+        // Not somewhere between the old peak and the needle: where the needle stands at the end
+        // of the last block, which the falling needle passes at a fraction of 1.
+        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, (float) p.needleL, 2)) << p.holdLShown << " " << p.needleL;
+        EXPECT_EQ (meter().holdValue, p.holdLShown);
+
+        if (fraction == 1.0f)
+        {
+            EXPECT_EQ (p.holdLShown, p.needleLShown);
+        }
+
+        // Later ticks leave the hold there, and the old peak does not come back with the next block.
+        const float clicked = p.holdLShown;
+
+        for (float later : { fraction + 0.25f, fraction + 2.0f })
+        {
+            test::tickAt (p, *editor, later);
+            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+        }
+
+        test::feedTone (p, 0.01f, 0.005f, 0.01);
+        test::tickAt (p, *editor, 0.5f);
+        EXPECT_LE (p.holdLShown, clicked) << peak;
+    }
 }
 
 TEST_F (MonoPpmEditor, OverLampLatchesAndAClickReleasesItOverTwoTicks)

@@ -7,6 +7,7 @@
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
+#include <support/DisplayRig.h>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -164,6 +165,42 @@ TEST_F (MonoVuEditor, InfinityHoldNeverFallsAndOnlyAClickOrANewInfinityRestartsI
     processor->holdLPrev = processor->holdL = 0.4f;
     tickAtFraction (0.5);
     EXPECT_EQ (processor->holdLShown, 0.4f);
+}
+
+TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
+{
+    auto& p = *processor;
+    test::prepareMeter (p, 44100.0);
+
+    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE ("click at " + std::to_string (fraction));
+
+        setParam (p, 0, 0.5f);                            // Infinity
+        test::burstThenQuietPassage (p, *editor);
+        const float peak = p.holdLShown;
+        ASSERT_GT (peak, 4.0f * p.needleLShown);          // the hold still shows the burst
+
+        editor->frontPanel->meter->clickedHold = true;
+        test::tickAt (p, *editor, fraction);
+
+        // Not somewhere between the old peak and the needle: at the needle.
+        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
+        EXPECT_EQ (editor->frontPanel->meter->holdValue, p.holdLShown);
+
+        // Later ticks leave the hold there, and the old peak does not come back with the next block.
+        const float clicked = p.holdLShown;
+
+        for (float later : { fraction + 0.25f, fraction + 2.0f })
+        {
+            test::tickAt (p, *editor, later);
+            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+        }
+
+        test::feedTone (p, 0.01f, 0.005f, 0.01);
+        test::tickAt (p, *editor, 0.5f);
+        EXPECT_LT (p.holdLShown, 0.25f * peak);
+    }
 }
 
 TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
