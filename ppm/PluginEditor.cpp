@@ -25,17 +25,10 @@ TarnOrvelAudioProcessorEditor::TarnOrvelAudioProcessorEditor (TarnOrvelAudioProc
     setSize (540, 167);
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
-    addAndMakeVisible (frontPanel.get());
+    addFace (*frontPanel, true, *this);
 
     ledLatchedR = ledLatchedL = false;
 
@@ -178,18 +171,7 @@ void TarnOrvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcas
         back.repaint();
     }
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        ppm::saveGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    display::turnRequestedFace (*this, front, back, [] { ppm::saveGlobalSettings(); });
 
     back.uiChanged = false;
     front.uiChanged = false;

@@ -11,17 +11,10 @@ TarnOrvelMAudioProcessorEditor::TarnOrvelMAudioProcessorEditor (TarnOrvelMAudioP
     setSize (274, 167);
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
-    addAndMakeVisible (frontPanel.get());
+    addFace (*frontPanel, true, *this);
 
     ledLatchedL = false;
 
@@ -110,18 +103,7 @@ void TarnOrvelMAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
     if (! front.flipRequest && ! back.flipRequest)
         notifyHost (processorRef, 0, (float) (front.holdSwitch->getValue() * 0.5));
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        ppm_mono::loadGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    display::turnRequestedFace (*this, front, back, [] { ppm_mono::loadGlobalSettings(); });
 
     front.uiChanged = false;
 }

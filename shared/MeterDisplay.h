@@ -152,4 +152,24 @@ void turnToBackFace (juce::Component& editor, juce::Component& front, juce::Comp
     editor does on leaving the back face (saving or reading the settings) comes before this. */
 void turnToFrontFace (juce::Component& editor, juce::Component& front, juce::Component& back);
 
+/** Turns the faces as a click on a panel asked: the front face's request turns to the back face;
+    the back face's first runs leavingBack (where an editor saves or reads the settings), then
+    turns to the front face. Each request is cleared as it is taken. */
+template <typename Front, typename Back, typename LeavingBack>
+void turnRequestedFace (juce::Component& editor, Front& front, Back& back, LeavingBack&& leavingBack)
+{
+    if (front.flipRequest)
+    {
+        front.flipRequest = false;
+        turnToBackFace (editor, front, back);
+    }
+
+    if (back.flipRequest)
+    {
+        leavingBack();
+        back.flipRequest = false;
+        turnToFrontFace (editor, front, back);
+    }
+}
+
 } // namespace tarn::display
