@@ -18,6 +18,16 @@ void tickAt (Processor& p, Editor& e, float f)
     e.timerCallback();
 }
 
+/** One display tick at block fraction b of the framework's millisecond clock: the block lasts
+    1000 s and began b of that before now, so the clock's milliseconds give fine fractions. */
+template <typename Processor, typename Editor>
+void tickAfter (Processor& p, Editor& e, double b)
+{
+    p.blockSeconds = 1000.0;
+    p.blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
+    e.timerCallback();
+}
+
 /** Runs the given time of a 1 kHz sine with these peaks (left, right) through the processor in
     blocks of 512 samples, as the host's wrapper does: in place, under the callback lock. */
 template <typename Processor>

@@ -2,6 +2,7 @@
 // the over lamp, the hold switch, the faces and the settings poll.
 #include <ppm_mono/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/MeterRig.h>
 #include <support/DisplayRig.h>
@@ -16,10 +17,8 @@ using tarn::platform::SettingsStore;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\";
 
@@ -49,13 +48,8 @@ namespace
             processor.reset();
         }
 
-        /** One display tick with the last block started long enough ago that f = b. */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         /** The needle, hold and latch held still at the given values, as between blocks. */
         void holdStill (double needle, double hold)

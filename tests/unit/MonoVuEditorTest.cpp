@@ -4,6 +4,7 @@
 #include <vu_mono/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
@@ -20,10 +21,8 @@ using tarn::platform::SettingsStore;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\";
 
@@ -48,13 +47,8 @@ namespace
             return e;
         }
 
-        /** One display tick with the block started long enough ago that f = b. */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         void ticks (TarnKestraMAudioProcessorEditor& e, int count)
         {

@@ -3,8 +3,10 @@
 // applying the controls; the command messages; turning the faces and storing the settings.
 #include <ppm/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
+#include <support/DisplayRig.h>
 #include <support/MeterRig.h>
 #include <support/ThreadRig.h>
 
@@ -14,10 +16,8 @@ using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     constexpr int holdIndex = 0, lrmsIndex = 1;
 
@@ -38,15 +38,8 @@ namespace
             ppm::globalSettings().settingsLoaded = false;
         }
 
-        /** One display tick at block fraction f exactly: the block lasts 10^15 s and began f of
-            that before the clock's zero, so the clock's own time is far below the fraction's
-            precision. */
-        void tickAt (float f)
-        {
-            processor->blockSeconds = 1.0e15;
-            processor->blockTime = -(double) f * 1.0e15;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction f exactly. */
+        void tickAt (float f)               { test::tickAt (*processor, *editor, f); }
 
         FrontPanel& front()                          { return *editor->frontPanel; }
         BackPanel& back()                            { return *editor->backPanel; }

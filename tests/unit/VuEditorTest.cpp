@@ -4,6 +4,7 @@
 #include <vu/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
 #include <support/DisplayRig.h>
@@ -12,10 +13,8 @@ using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     struct VuEditorFixture : public ::testing::Test
     {
@@ -34,13 +33,8 @@ namespace
             vu::globalSettings().settingsLoaded = false;
         }
 
-        /** One display tick with the block started long enough ago that f = b (seconds ago / duration). */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;

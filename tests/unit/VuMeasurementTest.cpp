@@ -1,3 +1,4 @@
+#include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 #include <support/VuReference.h>
@@ -54,9 +55,7 @@ namespace
         return test::runMeterBlock (p, ref, s, start, n, inputs, outputs);
     }
 
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnKestraAudioProcessor& p, int i, float v) { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::setParam;
 }
 
 //==============================================================================
