@@ -2,6 +2,7 @@
 // the over lamp, the hold switch, the faces and the settings poll.
 #include <ppm_mono/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/MeterRig.h>
@@ -281,10 +282,7 @@ TEST_F (MonoPpmEditor, FlipZoneOfTheFrontPanel)
     {
         auto& front = *editor->frontPanel;
         front.flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front.mouseDown (e);
+        test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
         EXPECT_FALSE (front.uiChanged);
     }
@@ -307,10 +305,7 @@ TEST_F (MonoPpmEditor, FacesTurnAndLeavingTheBackReadsTheSettings)
     EXPECT_EQ (param (*processor, 0), 1.0f);
 
     // Any press on the back face turns back, after reading the settings; nothing is written.
-    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 20.0f },
-                              juce::ModifierKeys::middleButtonModifier, 0, 0, 0, 0, 0, &back, &back,
-                              juce::Time::getCurrentTime(), { 200.0f, 20.0f }, juce::Time::getCurrentTime(), 1, false);
-    back.mouseDown (e);
+    test::press (back, 200.0f, 20.0f, juce::ModifierKeys::middleButtonModifier);
     test::deliverPostedMessages();
     EXPECT_TRUE (front.isVisible());
     EXPECT_FALSE (back.isVisible());

@@ -4,6 +4,7 @@
 #include <vu_mono/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
@@ -56,13 +57,7 @@ namespace
                 e.timerCallback();
         }
 
-        void press (juce::Component& c, int x, int y)
-        {
-            const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) x, (float) y },
-                                      juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &c, &c,
-                                      juce::Time::getCurrentTime(), { (float) x, (float) y }, juce::Time::getCurrentTime(), 1, false);
-            c.mouseDown (e);
-        }
+        void press (juce::Component& c, int x, int y)      { test::press (c, (float) x, (float) y); }
 
         /** Whether the front picture shows the dial frame with this index. */
         bool showsDialFrame (int frame) const

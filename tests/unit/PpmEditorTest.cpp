@@ -3,6 +3,7 @@
 // applying the controls; the command messages; turning the faces and storing the settings.
 #include <ppm/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
@@ -564,12 +565,7 @@ TEST_F (PpmEditorFixture, TurningAKnobPostsItsCommandBeforeTheChange)
 TEST_F (PpmEditorFixture, AFlipClickWithAControlChangeAppliesNothing)
 {
     test::deliverPostedMessages();              // the opening's change message
-    const auto click = [] (juce::Component& c, float x, float y)
-    {
-        c.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y },
-                                       juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &c, &c,
-                                       juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false));
-    };
+    const auto click = [] (juce::Component& c, float x, float y) { test::press (c, x, y, juce::ModifierKeys::leftButtonModifier); };
 
     // The hold switch moved and the name plate clicked before the change message arrives.
     front().holdSwitch->setValue (2, juce::sendNotificationSync);
@@ -661,10 +657,7 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
                     Case { 330, 150, false }, Case { 250, 141, false } })
     {
         front().flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &front(), &front(),
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front().mouseDown (e);
+        test::press (front(), (float) c.x, (float) c.y, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (front().flipRequest, c.flips) << c.x << ", " << c.y;
     }
 }

@@ -4,6 +4,7 @@
 #include <vu/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
@@ -413,10 +414,7 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
     {
         auto& front = *editor->frontPanel;
         front.flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front.mouseDown (e);
+        test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
     }
 }
