@@ -252,25 +252,7 @@ TEST_F (Ppm, OneInputInLeftRightAndMidSide)
 
 TEST_F (Ppm, MidSideOnlyAboveOneHalf)
 {
-    const auto signal = test::variedSignal (48000.0, 0.5, 13);
-
-    const auto needlesAt = [&signal] (float lrms)
-    {
-        TarnOrvelAudioProcessor p;
-        setParam (p, 1, lrms);
-        prepare (p, 48000.0);
-        PpmReference ref (p);
-        runBlock (p, ref, signal, 0, 24000, 2);
-        return std::make_pair (p.needleL, p.needleR);
-    };
-
-    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
-    ASSERT_NE (lr, ms);
-
-    struct Case { float lrms; bool midSide; };
-
-    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
-        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+    test::expectMidSideOnlyAboveOneHalf<TarnOrvelAudioProcessor, PpmReference> (1, 13);
 }
 
 TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
@@ -307,26 +289,7 @@ TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
 TEST_F (Ppm, BypassedBlocksPassTheAudioAndMeasureNothing)
 {
     TarnOrvelAudioProcessor p;
-    prepare (p, 48000.0, 1, 2);
-    const double blockTime = p.blockTime;
-
-    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
-    juce::AudioBuffer<float> buffer (2, 480);
-    buffer.clear();
-    for (int i = 0; i < 480; ++i)
-        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
-
-    juce::MidiBuffer midi;
-    p.processBlockBypassed (buffer, midi);
-
-    for (int i = 0; i < 480; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
-
-    EXPECT_EQ (p.needleL, 0.0);
-    EXPECT_EQ (p.needleR, 0.0);
-    EXPECT_EQ (p.holdL, 0.0);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.blockTime, blockTime);
+    test::expectBypassedBlockPassesTheAudioAndMeasuresNothing (p);
 }
 
 TEST_F (Ppm, OneInOneOutTouchesNothing)

@@ -323,24 +323,5 @@ TEST_F (VuProcessor, BusLayouts)
 
 TEST_F (VuProcessor, BypassedBlocksPassTheAudioAndMeasureNothing)
 {
-    test::prepareMeter (p, 48000.0, 1, 2);
-    const double blockTime = p.blockTime;
-
-    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
-    juce::AudioBuffer<float> buffer (2, 480);
-    buffer.clear();
-    for (int i = 0; i < 480; ++i)
-        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
-
-    juce::MidiBuffer midi;
-    p.processBlockBypassed (buffer, midi);
-
-    for (int i = 0; i < 480; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
-
-    EXPECT_EQ (p.needleL, 0.0f);
-    EXPECT_EQ (p.needleR, 0.0f);
-    EXPECT_EQ (p.holdL, 0.0f);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.blockTime, blockTime);
+    test::expectBypassedBlockPassesTheAudioAndMeasuresNothing (p);
 }
