@@ -241,6 +241,7 @@ void TarnKestraMAudioProcessor::resetInfinityHold (float fraction)
 
     holdL = (float) latchL;
     holdCountL = 0;
+    display::glideFromRestart (holdLPrev, holdL);
 }
 
 //==============================================================================
