@@ -245,3 +245,30 @@ TEST_P (Library, ClosingWritesTheSettings)
     plugin.reset();
     EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
 }
+
+namespace
+{
+    juce::MemoryBlock chunkOfText (const std::string& xml)
+    {
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (0x21324356u),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        std::memcpy (b.getData(), header, 8);
+        std::memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+        return b;
+    }
+}
+
+TEST_P (Library, DeeplyNestedChunkIsIgnored)
+{
+    // 30 000 open elements (90 KB) overflowed the stack of the thread loading the project.
+    std::string xml = "<" + std::string (GetParam().chunkTag) + " hold=\"1\">";
+
+    for (int i = 0; i < 30000; ++i)
+        xml += "<a>";
+
+    plugin->setParameter (GetParam().holdIndex, 0.5f);
+    const auto chunk = chunkOfText (xml);
+    plugin->setChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 0.5f);
+}
