@@ -272,3 +272,19 @@ TEST_P (Library, DeeplyNestedChunkIsIgnored)
     plugin->setChunk (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 0.5f);
 }
+
+TEST_P (Library, ChunkWithManyAttributesLoadsAtOnce)
+{
+    // 80 000 attributes before the wanted one (1.2 MB) took minutes to read.
+    std::string xml = "<" + std::string (GetParam().chunkTag);
+
+    for (int i = 0; i < 80000; ++i)
+        xml += " a" + std::to_string (i) + "=\"0\"";
+
+    xml += " hold=\"1\" LRMS=\"0.5\"/>";
+
+    const auto chunk = chunkOfText (xml);
+    plugin->setChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 1.0f);
+    EXPECT_EQ (plugin->getParameter (GetParam().lrmsIndex), 0.5f);
+}
