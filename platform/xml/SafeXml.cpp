@@ -17,38 +17,14 @@ namespace
         buffer by anything less. */
     bool isStrictUtf8 (const unsigned char* s, size_t n) noexcept
     {
-        size_t i = 0;
-
-        while (i < n)
+        for (size_t i = 0; i < n;)
         {
-            const auto c = s[i];
+            const auto length = strictUtf8Length (s + i, n - i);
 
-            if (c < 0x80) { ++i; continue; }
-
-            size_t extra = 0;
-            unsigned char lo = 0x80, hi = 0xbf;
-
-            if (c >= 0xc2 && c <= 0xdf)      extra = 1;
-            else if (c == 0xe0)              { extra = 2; lo = 0xa0; }
-            else if (c >= 0xe1 && c <= 0xec) extra = 2;
-            else if (c == 0xed)              { extra = 2; hi = 0x9f; }
-            else if (c >= 0xee && c <= 0xef) extra = 2;
-            else if (c == 0xf0)              { extra = 3; lo = 0x90; }
-            else if (c >= 0xf1 && c <= 0xf3) extra = 3;
-            else if (c == 0xf4)              { extra = 3; hi = 0x8f; }
-            else return false;
-
-            if (i + extra >= n)
+            if (length == 0)
                 return false;
 
-            if (s[i + 1] < lo || s[i + 1] > hi)
-                return false;
-
-            for (size_t k = 2; k <= extra; ++k)
-                if (s[i + k] < 0x80 || s[i + k] > 0xbf)
-                    return false;
-
-            i += extra + 1;
+            i += length;
         }
 
         return true;
@@ -575,6 +551,42 @@ namespace
             return pos == before ? Step::unsafe : Step::next;
         }
     };
+}
+
+size_t strictUtf8Length (const unsigned char* s, size_t n) noexcept
+{
+    if (n == 0)
+        return 0;
+
+    const auto c = s[0];
+
+    if (c < 0x80)
+        return 1;
+
+    size_t extra = 0;
+    unsigned char lo = 0x80, hi = 0xbf;
+
+    if (c >= 0xc2 && c <= 0xdf)      extra = 1;
+    else if (c == 0xe0)              { extra = 2; lo = 0xa0; }
+    else if (c >= 0xe1 && c <= 0xec) extra = 2;
+    else if (c == 0xed)              { extra = 2; hi = 0x9f; }
+    else if (c >= 0xee && c <= 0xef) extra = 2;
+    else if (c == 0xf0)              { extra = 3; lo = 0x90; }
+    else if (c >= 0xf1 && c <= 0xf3) extra = 3;
+    else if (c == 0xf4)              { extra = 3; hi = 0x8f; }
+    else return 0;
+
+    if (extra >= n)
+        return 0;
+
+    if (s[1] < lo || s[1] > hi)
+        return 0;
+
+    for (size_t k = 2; k <= extra; ++k)
+        if (s[k] < 0x80 || s[k] > 0xbf)
+            return 0;
+
+    return extra + 1;
 }
 
 bool isSafeXmlText (const char* text, size_t n) noexcept

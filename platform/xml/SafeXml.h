@@ -27,6 +27,11 @@ constexpr int maxNestingDepth = 8;
 */
 bool isSafeXmlText (const char* text, size_t numBytes) noexcept;
 
+/** The length in bytes of the strict UTF-8 sequence (RFC 3629) that starts the text, or 0 when
+    it starts with none (an overlong form, a surrogate, a code above U+10FFFF, a sequence cut
+    short, a stray byte, or no text at all). */
+size_t strictUtf8Length (const unsigned char* text, size_t numBytes) noexcept;
+
 /** How deeply the framework's parser nests elements when it reads the text: 0 when it finds no
     open element, and INT_MAX when it would never finish or would read the text differently in
     another locale. It stops counting once the depth passes stopAbove. Meant for text that is
