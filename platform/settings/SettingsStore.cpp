@@ -89,11 +89,12 @@ namespace
     enum class ReadResult { ok, missing, failed };
 
     /** The whole file, read through one descriptor: a writer renames a new version into place
-        while we read, so we read either the old version or the new one, whole. */
+        while we read, so we read either the old version or the new one, whole. Anything but a
+        regular file fails (opened without waiting, as a pipe would make us wait for ever). */
     ReadResult readWholeFile (const juce::File& file, std::string& bytes)
     {
         bytes.clear();
-        Descriptor d (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC));
+        Descriptor d (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 
         if (d.fd < 0)
             return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
@@ -190,11 +191,6 @@ namespace
             : d (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666))
         {
             if (d.fd < 0)
-                return;
-
-            struct stat info;
-
-            if (::fstat (d.fd, &info) != 0 || ! S_ISREG (info.st_mode))
                 return;
 
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lockWaitMilliseconds;

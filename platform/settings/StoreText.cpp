@@ -246,7 +246,7 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
         if (whole && name && value)
             result.set (*name, *value);
 
-        pos = whole ? k : pos + 1;
+        pos = k;   // past this element, or at the "<" that cut it short
     }
 
     return result;

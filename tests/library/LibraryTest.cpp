@@ -316,11 +316,13 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
         bool suspendFirst;
         enum Outputs { separate, shared, secondNull } outputs;
         int numFrames;
+        int numInputs = 2;
     };
 
     const Case cases[] =
     {
         { "processing after suspend",                64, true,  Case::separate,   64 },
+        { "processing after suspend, one input",     64, true,  Case::separate,   64, 1 },
         { "one buffer for both outputs, long call",  16, false, Case::shared,     longCall },
         { "no second output, long call",             16, false, Case::secondNull, longCall },
         { "block size 0, no second output",           0, false, Case::secondNull, longCall },
@@ -343,6 +345,7 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
         juce::String error;
         auto p = Plugin::load (juce::File (GetParam().library), error);
         ASSERT_NE (p, nullptr) << error;
+        ASSERT_TRUE (p->setSpeakerArrangement (c.numInputs, 2));
         p->start (48000.0, (int) c.blockSize);
 
         if (c.suspendFirst)
@@ -353,12 +356,13 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
         }
 
         std::vector<float> out0 ((size_t) c.numFrames, 7.0f), out1 ((size_t) c.numFrames, 7.0f);
-        float* ins[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
+        // A host with one input hands over one channel: the second pointer is never read.
+        float* ins[] = { const_cast<float*> (input[0].data()), c.numInputs == 2 ? const_cast<float*> (input[1].data()) : nullptr };
         float* outs[] = { out0.data(), c.outputs == Case::shared ? out0.data() : (c.outputs == Case::secondNull ? nullptr : out1.data()) };
         p->processBlock (ins, outs, c.numFrames);
 
         const std::vector<float> in0 (input[0].begin(), input[0].begin() + c.numFrames);
-        const std::vector<float> in1 (input[1].begin(), input[1].begin() + c.numFrames);
+        const std::vector<float> in1 (input[c.numInputs == 2 ? 1 : 0].begin(), input[c.numInputs == 2 ? 1 : 0].begin() + c.numFrames);
 
         // The second output is written last: a shared buffer ends with the second channel.
         EXPECT_TRUE (out0 == (c.outputs == Case::shared ? in1 : in0));

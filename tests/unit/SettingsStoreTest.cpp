@@ -5,6 +5,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using tarn::platform::SettingsStore;
@@ -123,6 +124,8 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         { good.substr (0, at ("QUILLBANK")), "cut inside the last value", "lost", 1 },
         { replaced (at ("sz:0.75") + 7, 1, ""), "closing quote lost", "/home/user/manual.pdf", 1 },
         { replaced (at ("<PROPERTIES>") + 12, 0, "<x>"), "element left open", "/home/user/manual.pdf", 0 },
+        { replaced (at ("</PROPERTIES>"), 0, "<!-- \xe9 <VALUE name=\"" + values[0].first.toStdString() + "\" val=\"sz:0.9\"/> -->"),
+          "damage in a comment", "/home/user/manual.pdf", 0 },
     };
 
     for (auto& c : cases)
@@ -145,10 +148,10 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
 
         EXPECT_EQ (lost + (c.manualPath == "lost" ? 1 : 0), c.valuesLost);
 
-        // The next write keeps what was read, in a clean file, and the damaged one aside.
+        // The next write, even of a value as it was, keeps what was read in a clean file and the
+        // damaged one aside.
         const auto before = keptAside (folder.storeFile()).size();
-        ASSERT_TRUE (SettingsStore::setValue (key + "new", "1"));
-        EXPECT_EQ (SettingsStore::getValue (key + "new", "lost"), "1");
+        ASSERT_TRUE (SettingsStore::setValue (values[0].first, values[0].second));
         EXPECT_EQ (SettingsStore::getValue (manual, "lost"), c.manualPath);
 
         const auto aside = keptAside (folder.storeFile());
@@ -157,6 +160,7 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
 
         // The rewritten file is whole: writing again sets nothing aside.
         ASSERT_TRUE (SettingsStore::setValue (key + "new", "2"));
+        EXPECT_EQ (SettingsStore::getValue (key + "new", "lost"), "2");
         EXPECT_EQ (keptAside (folder.storeFile()).size(), aside.size());
     }
 }
@@ -228,6 +232,21 @@ TEST_F (Store, UnwritableStoreFailsQuietly)
 
     EXPECT_FALSE (SettingsStore::setValue (key + "a", "1"));
     EXPECT_EQ (SettingsStore::getValue (key + "a", "absent"), "absent");
+}
+
+TEST_F (Store, StoreThatIsNoFileIsNeverReplaced)
+{
+    // A pipe in the store's place: reading it must not wait for a writer, and what cannot be
+    // read is not overwritten.
+    ASSERT_TRUE (folder.storeFile().getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (folder.storeFile().getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "absent"), "absent");
+    EXPECT_FALSE (SettingsStore::setValue (key + "a", "1"));
+
+    struct stat info;
+    ASSERT_EQ (::stat (folder.storeFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 TEST_F (Store, ConcurrentThreadsLoseNothing)

@@ -77,6 +77,21 @@ TEST (StateChunk, DoubleAttributesAndRoundTrip)
     EXPECT_EQ (lrms, 0.300000012);
 }
 
+TEST (StateChunk, FirstOfRepeatedAttributesCounts)
+{
+    // Names compare ignoring case, and the first that matches is read.
+    const std::string xml = "<TARNORVELsettings LRMS=\"0.5\" hold=\"0.25\" Hold=\"0.75\" lrms=\"1\" HOLD=\"x\"/>";
+    juce::MemoryBlock chunk (xml.size() + 9, true);
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (StateChunk::magic), juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+    memcpy (chunk.getData(), header, 8);
+    memcpy (static_cast<char*> (chunk.getData()) + 8, xml.data(), xml.size());
+
+    double hold = -1, lrms = -1;
+    ASSERT_TRUE (StateChunk::read (chunk.getData(), (int) chunk.getSize(), "TARNORVELsettings", { { "hold", &hold }, { "LRMS", &lrms } }));
+    EXPECT_EQ (hold, 0.25);
+    EXPECT_EQ (lrms, 0.5);
+}
+
 TEST (StateChunk, InvalidUtf8IsMalformed)
 {
     // A lead byte announcing more continuation bytes than follow, inside an attribute value.
@@ -224,6 +239,7 @@ TEST (SafeXml, NestingIsCountedAsTheParserReadsIt)
         { repeated ("<a><![CDATA[</a>]]>", deep), false, "end tag in CDATA" },
         { repeated ("<a <!-- c --> x=\"1\">", deep), false, "comment inside a tag" },
         { "<r>" + repeated ("<a>t</b>", 50) + "</r>", true, "any end tag closes the open element" },
+        { "<r>" + repeated ("<a></a x=\"<b>\">", 50) + "</r>", true, "an end tag reaches to the first \">\"" },
         { "<r>" + repeated ("<a/>", 50) + "</r>", true, "empty elements" },
 
         // Elements that end at an error don't open: the one around them reads on.
