@@ -24,10 +24,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <map>
 #include <mutex>
+#include <new>
 
 extern "C" AEffect* juceVSTPluginMain (audioMasterCallback audioMaster);
 

@@ -166,8 +166,8 @@ namespace
     /** Replaces the file at once: readers see the old text or the new one, never a part. */
     bool replaceFile (const juce::File& file, const juce::String& text)
     {
-        const auto temporary = file.getSiblingFile (file.getFileName() + ".new-"
-                                                    + juce::String::toHexString (juce::Random().nextInt64()));
+        const auto temporary = file.getSiblingFile (file.getFileName() + ".new-" + juce::String ((int) ::getpid()) + "-"
+                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         if (! writeNewFile (temporary, text.toRawUTF8(), text.getNumBytesAsUTF8()))
             return false;
 
