@@ -75,10 +75,7 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     using namespace PpmMeasurement;
 
     const int n = buffer.getNumSamples();
-    const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    routeChannels (buffer, in, out);
+    const int in = routeBlock (buffer);
     applyPendingHoldRestart();
 
     holdLPrev = (float) holdL;

@@ -38,6 +38,8 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     //==============================================================================
@@ -51,6 +53,10 @@ public:
     /** Restarts the holds from the needles, if a Hold change asked for it. Called with the
         callback lock held (block processing and the editor's timer). */
     void applyPendingHoldRestart() noexcept;
+
+    /** Restarts both holds and their Infinity latches from the needles and zeroes the hold
+        counters. Called with the callback lock held. */
+    void restartHolds() noexcept;
 
     //==============================================================================
     tarn::Relaxed<double> lrmsParam { 0.0 };
@@ -75,8 +81,6 @@ public:
     double blockSeconds = 0;
 
 private:
-    void restartHolds() noexcept;
-
     // A Hold change from a host thread restarts the holds under the callback lock: at once when
     // the lock is free, else at the start of the next block. It never waits for the audio thread.
     std::atomic<bool> holdRestartPending { false };

@@ -23,5 +23,10 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARN_BUILD_DIR:-$root/build}"
 mkdir -p "$build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > "$build/configure.log" 2>&1 \
+# TARN_WERROR=ON in the environment (CI sets it) makes every compiler warning in our code an error;
+# without it a warning stays a warning, and the setting already in the build folder is kept.
+werror=()
+[ -z "${TARN_WERROR:-}" ] || werror=(-DTARN_WERROR="$TARN_WERROR")
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${werror[@]}" "$@" > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }

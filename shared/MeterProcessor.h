@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "MeterCommon.h"
 
 namespace tarn
 {
@@ -41,14 +42,38 @@ public:
     bool hasEditor() const override                             { return true; }
 
     //==============================================================================
+    /** While the host has the plug-in bypassed the audio passes exactly as it does otherwise
+        (a single input also reaches the second output), and nothing is measured. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override    { routeBlock (buffer); }
+    using juce::AudioProcessor::processBlockBypassed;
+
+    //==============================================================================
     int getNumPrograms() override                               { return 0; }
     int getCurrentProgram() override                            { return 0; }
     void setCurrentProgram (int) override                       {}
     const juce::String getProgramName (int) override            { return {}; }
     void changeProgramName (int, const juce::String&) override  {}
 
+protected:
+    /** Leaves the block's audio as every meter passes it on (routeChannels) and returns the
+        number of input channels there are to measure. */
+    int routeBlock (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+        const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+        routeChannels (buffer, in, out);
+        return in;
+    }
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterProcessor)
 };
+
+//==============================================================================
+// The host parameters as the editors reach them: the framework's legacy calls by index.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+inline float parameterOf (juce::AudioProcessor& p, int index)                   { return p.getParameter (index); }
+inline void notifyHost (juce::AudioProcessor& p, int index, float value)        { p.setParameterNotifyingHost (index, value); }
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 } // namespace tarn

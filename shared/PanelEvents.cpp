@@ -11,6 +11,21 @@ juce::String readManualPath()
     return getManualPath();
 }
 
+void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, const juce::Component& panel)
+{
+    if (picture.isValid())
+        g.drawImage (picture, 0, 0, panel.getWidth(), panel.getHeight(), 0, 0, picture.getWidth(), picture.getHeight(), false);
+}
+
+void drawBackPanelTexts (juce::Graphics& g, std::initializer_list<PanelText> texts)
+{
+    g.setColour (juce::Colour (178, 177, 177).withBrightness (0.8f));
+    g.setFont (10.0f);
+
+    for (const auto& t : texts)
+        g.drawFittedText (t.text, t.box, juce::Justification::centredBottom, 1, 0.7f);
+}
+
 //==============================================================================
 namespace
 {
@@ -79,6 +94,19 @@ void BackPanelEvents::sliderValueChanged (juce::Slider* slider)
 
     uiChanged = true;
     sendChangeMessage();
+}
+
+void BackPanelEvents::setUpSlider (juce::Slider& s, juce::Slider::SliderStyle style, juce::Rectangle<int> bounds,
+                                   double maximum, juce::LookAndFeel& look, double doubleClickValue)
+{
+    s.setSliderStyle (style);
+    s.setBounds (bounds);
+    s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    s.setRange (0, maximum, 1);
+    s.setLookAndFeel (&look);
+    s.setDoubleClickReturnValue (true, doubleClickValue);
+    addAndMakeVisible (s);
+    s.addListener (this);
 }
 
 void BackPanelEvents::buttonClicked (juce::Button*)

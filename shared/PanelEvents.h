@@ -9,6 +9,22 @@ namespace tarn
     an empty text when there is none. */
 juce::String readManualPath();
 
+/** Draws a panel's picture over the whole panel from its whole area, without filling the alpha
+    channel (one to one where the picture has the panel's size); a null picture draws nothing. */
+void drawPanelPicture (juce::Graphics&, const juce::Image& picture, const juce::Component& panel);
+
+/** A text of a back face and the box it is drawn into. */
+struct PanelText
+{
+    const juce::String& text;
+    juce::Rectangle<int> box;
+};
+
+/** Draws the texts of a back face: in the colour (178, 177, 177) at brightness 0.8, 10 pixels
+    high, centred at the bottom of each box, on one line squeezed to 0.7 of its width at most. An
+    empty text draws nothing. */
+void drawBackPanelTexts (juce::Graphics&, std::initializer_list<PanelText> texts);
+
 //==============================================================================
 /** What every front panel does with its events: a control change or a click in the flip zone
     becomes a flag and a change message to the editor, which applies it; the help button also
@@ -68,6 +84,11 @@ public:
 protected:
     /** A knob whose setting the editor applies on a command message carrying this number. */
     void postsCommand (juce::Slider* knob, int commandId)   { commands.push_back ({ knob, commandId }); }
+
+    /** Sets up one slider of the panel: style, bounds, no text box, range 0 to maximum in whole
+        steps, look, double-click value; then adds it and listens to it. */
+    void setUpSlider (juce::Slider&, juce::Slider::SliderStyle, juce::Rectangle<int> bounds,
+                      double maximum, juce::LookAndFeel&, double doubleClickValue);
 
 private:
     std::vector<std::pair<juce::Slider*, int>> commands;

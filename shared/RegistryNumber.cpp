@@ -23,6 +23,11 @@ SettingsRegistry::SettingsRegistry (const char* keyPath, std::initializer_list<E
 {
 }
 
+SettingsRegistry::SettingsRegistry (const char* keyPath, std::vector<Entry> entries)
+    : key (keyPath), table (std::move (entries))
+{
+}
+
 const SettingsRegistry::Entry* SettingsRegistry::find (int index) const noexcept
 {
     for (auto& e : table)

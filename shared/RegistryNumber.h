@@ -33,6 +33,7 @@ public:
     };
 
     SettingsRegistry (const char* keyPath, std::initializer_list<Entry> entries);
+    SettingsRegistry (const char* keyPath, std::vector<Entry> entries);
 
     /** The stored value (or the absent text's number) narrowed to float; 0 for unknown numbers. */
     float read (int index) const;

@@ -399,6 +399,8 @@ namespace
  #define TARN_EXPORT extern "C" __attribute__ ((visibility ("default")))
 #endif
 
+TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster);
+
 TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
     auto* effect = juceVSTPluginMain (audioMaster);

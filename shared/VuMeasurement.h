@@ -47,6 +47,9 @@ namespace VuMeasurement
         double riseA, fallA;      // the type A corners of this block
     };
 
+    /** The VU type a raw type setting selects: B from 0.5 up, else A. */
+    inline bool isTypeB (float typeSetting) noexcept     { return typeSetting >= 0.5f; }
+
     /** The analogue over level: 8 dB above the reference. */
     constexpr double analogueOverThreshold = 2.51188643150958;
 
@@ -54,7 +57,7 @@ namespace VuMeasurement
     inline Block makeBlock (const Settings& s, float fsF, double holdRate) noexcept
     {
         Block b;
-        b.typeA = s.typeSetting < 0.5f;
+        b.typeA = ! isTypeB (s.typeSetting);
         b.calibration = b.typeA ? typeAFactor : typeBFactor;
         b.invRefGain = s.invRefGain;
         b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain, analogueOverThreshold);

@@ -1,6 +1,7 @@
 #include "VuNeedleMeter.h"
 
 #include <shared/EmbeddedImages.h>
+#include <shared/MeterDisplay.h>
 #include <cmath>
 
 COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,
@@ -38,8 +39,7 @@ bool COldVuMeter2::showsHold (float holdModeOrParameter, HoldInput kind) noexcep
     if (kind == HoldInput::holdMode)
         return holdModeOrParameter >= 1.0f;
 
-    const float twice = 2.0f * holdModeOrParameter;
-    return (int) ((double) twice + 0.5) >= 1;
+    return tarn::display::holdModeOf (holdModeOrParameter, tarn::display::HoldSum::doublePrecision) >= 1.0f;
 }
 
 double COldVuMeter2::needleAngle (float value) noexcept
@@ -150,4 +150,15 @@ void COldVuMeter2::mouseDown (const juce::MouseEvent&)
 {
     clickedHold = true;
     clickedLed = true;
+}
+
+//==============================================================================
+void tarn::vu::drawDialFrame (juce::Image& picture, const juce::Image& dialStrip, int frame, juce::Point<int> topLeft)
+{
+    if (! picture.isValid())
+        return;
+
+    juce::Graphics g (picture);
+    g.drawImage (dialStrip, topLeft.x, topLeft.y, dialFrameWidth, dialFrameHeight,
+                 0, dialFrameHeight * frame, dialFrameWidth, dialFrameHeight, false);
 }

@@ -12,6 +12,9 @@
 
     Coordinates are the meter's own pixels (origin at its top left corner, y downwards); angles
     are counted anticlockwise from the positive x axis.
+
+    The PPMs' needle meter has the same class name in its own namespace, tarn::ppm::COldVuMeter2
+    (shared/PpmNeedleMeter.h); no library links both.
 */
 class COldVuMeter2  : public juce::Component
 {
@@ -102,3 +105,16 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (COldVuMeter2)
 };
+
+//==============================================================================
+namespace tarn::vu
+{
+    /** The size of one dial frame of the backlight strip (five frames stacked vertically, from
+        deep to pale). */
+    constexpr int dialFrameWidth = 250, dialFrameHeight = 122;
+
+    /** Draws frame 'frame' of the dial strip into the picture itself, with its top left corner at
+        the given point, unscaled and without filling the alpha channel. Every frame is opaque, so
+        it covers the frame drawn there before. A null picture is left alone. */
+    void drawDialFrame (juce::Image& picture, const juce::Image& dialStrip, int frame, juce::Point<int> topLeft);
+}

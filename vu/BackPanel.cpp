@@ -48,19 +48,6 @@ BackPanel::BackPanel()
     postsCommand (holdTimeKnob.get(), tarn::vu::holdIndex);
 }
 
-void BackPanel::setUpSlider (juce::Slider& s, juce::Slider::SliderStyle style, juce::Rectangle<int> bounds,
-                             double maximum, juce::LookAndFeel& look, double doubleClickValue)
-{
-    s.setSliderStyle (style);
-    s.setBounds (bounds);
-    s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    s.setRange (0, maximum, 1);
-    s.setLookAndFeel (&look);
-    s.setDoubleClickReturnValue (true, doubleClickValue);
-    addAndMakeVisible (s);
-    s.addListener (this);
-}
-
 BackPanel::~BackPanel()
 {
     // The controls go before the looks they are drawn with.
@@ -76,19 +63,11 @@ BackPanel::~BackPanel()
 
 void BackPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
+    tarn::drawPanelPicture (g, background, *this);
 
-    g.setColour (juce::Colour (178, 177, 177).withBrightness (0.8f));
-    g.setFont (10.0f);
-
-    const auto text = [&g] (const juce::String& s, int x, int y, int w, int h)
-    {
-        g.drawFittedText (s, x, y, w, h, juce::Justification::centredBottom, 1, 0.7f);
-    };
-
-    text ("v.2.0.0", 290, 84, 110, 14);
-    text (referenceText, 14, 73, 62, 14);
-    text (integrationText, 100, 72, 52, 14);
-    text (holdTimeText, 59, 147, 52, 14);
+    const juce::String version ("v.2.0.0");
+    tarn::drawBackPanelTexts (g, { { version,         { 290, 84, 110, 14 } },
+                                   { referenceText,   { 14, 73, 62, 14 } },
+                                   { integrationText, { 100, 72, 52, 14 } },
+                                   { holdTimeText,    { 59, 147, 52, 14 } } });
 }

@@ -43,8 +43,5 @@ public:
     static juce::Rectangle<int> holdTimeTextArea()       { return { 66, 146, 40, 20 }; }
 
 private:
-    void setUpSlider (juce::Slider&, juce::Slider::SliderStyle, juce::Rectangle<int> bounds,
-                      double maximum, juce::LookAndFeel&, double doubleClickValue);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackPanel)
 };

@@ -63,6 +63,5 @@ FrontPanel::~FrontPanel()
 
 void FrontPanel::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight(), false);
+    tarn::drawPanelPicture (g, background, *this);
 }

@@ -1,16 +1,15 @@
 #include "PluginEditor.h"
 
+#include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 
 using tarn::truncToInt;
+namespace display = tarn::display;
 
 namespace
 {
-    // The editor's parameter calls are the framework's legacy ones.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float parameter (juce::AudioProcessor& p, int index)                 { return p.getParameter (index); }
-    void notifyHost (juce::AudioProcessor& p, int index, float value)    { p.setParameterNotifyingHost (index, value); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using tarn::notifyHost;
+    float parameter (juce::AudioProcessor& p, int index)     { return tarn::parameterOf (p, index); }
 
     // The knobs' single-precision scale factors, widened.
     constexpr double overRefScale    = (double) 0.333f;
@@ -18,13 +17,13 @@ namespace
     constexpr double timeScale       = (double) 0.05f;
     constexpr double referenceScale  = (double) 0.041666f;
 
-    /** Hold mode shown by the meters: 0 Off, 1 Infinity, 2 On. */
-    float holdModeOf (float holdParameter)      { return (float) truncToInt (holdParameter * 2.0f + 0.5f); }
+    /** Hold mode shown by the meters: 0 Off, 1 Infinity, 2 On; this editor sums in single precision. */
+    float holdModeOf (float holdParameter)      { return display::holdModeOf (holdParameter, display::HoldSum::single); }
 }
 
 //==============================================================================
 TarnKestraAudioProcessorEditor::TarnKestraAudioProcessorEditor (TarnKestraAudioProcessor& p)
-    : AudioProcessorEditor (&p), processor (p)
+    : MeterEditor (p), processorRef (p)
 {
     setSize (540, 167);
     ledLatchedL = ledLatchedR = false;
@@ -58,19 +57,10 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 }
 
 //==============================================================================
-float TarnKestraAudioProcessorEditor::blockFraction (double t, double blockTime, double blockSeconds) noexcept
-{
-    if (! (blockSeconds > 0.0))
-        return 0.0f;
-
-    const double b = (t - blockTime) / blockSeconds;
-    return b < 0.0 ? 0.0f : (float) b;
-}
-
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
     {
-        const juce::ScopedTryLock sl (processor.getCallbackLock());
+        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
 
         if (sl.isLocked())
             updateMeters();
@@ -81,58 +71,33 @@ void TarnKestraAudioProcessorEditor::timerCallback()
 
 void TarnKestraAudioProcessorEditor::updateMeters()
 {
-    auto& p = processor;
+    auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
 
-    const float f = blockFraction (juce::Time::getMillisecondCounter() * 0.001, p.blockTime, p.blockSeconds);
+    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-    if (meterL.clickedHold || meterR.clickedHold)
-    {
-        meterL.clickedHold = meterR.clickedHold = false;
+    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
         p.resetInfinityHold (f);
-    }
 
-    p.needleLShown = TarnKestraAudioProcessor::shownValue (p.needleLPrev, p.needleL, f);
-    p.needleRShown = TarnKestraAudioProcessor::shownValue (p.needleRPrev, p.needleR, f);
-    p.holdLShown = TarnKestraAudioProcessor::shownValue (p.holdLPrev, p.holdL, f);
+    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
+    p.needleRShown = display::shownValueSingle (p.needleRPrev, p.needleR, f);
+    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
 
     if (p.holdMode == 1.0f)
-    {
-        if ((double) p.holdLShown > p.latchL)
-            p.latchL = (double) p.holdLShown;
-        else
-            p.holdLShown = (float) p.latchL;
-    }
+        display::latchInfinityHold (p.holdLShown, p.latchL);
 
     p.holdRShown = p.showHoldRight (f);
     const float mode = holdModeOf (parameter (p, 1));
 
     const double overSamples = tarn::vu::globalSettings().overSamples;
+    float ledL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
+    float ledR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
 
-    auto ledFor = [overSamples] (double& overCount, bool& latched, const COldVuMeter2& meter)
+    if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {
-        if (overCount >= overSamples)
-        {
-            overCount = 0;
-            latched = true;
-            return 1.0f;
-        }
-
-        if (meter.ledState == -1.0f)
-            latched = false;
-
-        return latched ? 0.0f : -1.0f;
-    };
-
-    float ledL = ledFor (p.overCountL, ledLatchedL, meterL);
-    float ledR = ledFor (p.overCountR, ledLatchedR, meterR);
-
-    if (meterL.clickedLed || meterR.clickedLed)
-    {
-        meterL.clickedLed = meterR.clickedLed = false;
-        if (ledL == 0.0f) ledL = -1.0f;
-        if (ledR == 0.0f) ledR = -1.0f;
+        ledL = display::clickedLamp (ledL);
+        ledR = display::clickedLamp (ledR);
     }
 
     meterL.setValues (p.needleLShown, p.holdLShown, mode, ledL);
@@ -144,7 +109,7 @@ void TarnKestraAudioProcessorEditor::updateMeters()
 //==============================================================================
 int TarnKestraAudioProcessorEditor::backlightFrame() const
 {
-    return truncToInt ((double) (float) tarn::vu::globalSettings().backlitSetting * 4.0 + 0.5);
+    return tarn::vu::backlightFrameFor (tarn::vu::globalSettings().backlitSetting);
 }
 
 void TarnKestraAudioProcessorEditor::refreshControls (bool update)
@@ -160,34 +125,18 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
     back.overCountKnob->setValue ((float) s.overSetting * 9.0f, juce::dontSendNotification);
     back.backlightKnob->setValue (backlightFrame(), juce::sendNotificationAsync);
 
-    struct TextKnob { juce::Slider& knob; juce::String& text; int setting; double maximum; float value; juce::Rectangle<int> area; };
+    display::refreshTextKnob (*back.integrationKnob, 20, 0.25, (float) s.integrationSetting * 20.0f, back.integrationText,
+                              processorRef.getSettingText (tarn::vu::integrationIndex), back, BackPanel::integrationTextArea());
+    display::refreshTextKnob (*back.referenceKnob, 24, 0.25, (float) s.referenceSetting * 24.0f, back.referenceText,
+                              processorRef.getSettingText (tarn::vu::referenceIndex), back, BackPanel::referenceTextArea());
+    display::refreshTextKnob (*back.holdTimeKnob, 20, 0.25, (float) s.holdSetting * 20.0f, back.holdTimeText,
+                              processorRef.getSettingText (tarn::vu::holdIndex), back, BackPanel::holdTimeTextArea());
 
-    const TextKnob textKnobs[] =
-    {
-        { *back.integrationKnob, back.integrationText, tarn::vu::integrationIndex, 20, (float) s.integrationSetting * 20.0f, BackPanel::integrationTextArea() },
-        { *back.referenceKnob,   back.referenceText,   tarn::vu::referenceIndex,   24, (float) s.referenceSetting * 24.0f,   BackPanel::referenceTextArea() },
-        { *back.holdTimeKnob,    back.holdTimeText,    tarn::vu::holdIndex,        20, (float) s.holdSetting * 20.0f,        BackPanel::holdTimeTextArea() },
-    };
-
-    for (auto& k : textKnobs)
-    {
-        const auto text = processor.getSettingText (k.setting);
-
-        if (k.text != text)
-        {
-            k.knob.setRange (0, k.maximum, 0.25);
-            k.knob.setValue (k.value, juce::dontSendNotification);
-            k.knob.setRange (0, k.maximum, 1);
-            k.text = text;
-            back.repaint (k.area);
-        }
-    }
-
-    back.vuTypeButton->setToggleState (s.typeSetting > 0.5f, juce::dontSendNotification);
+    back.vuTypeButton->setToggleState (tarn::VuMeasurement::isTypeB (s.typeSetting), juce::dontSendNotification);
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
-    front.holdSwitch->setValue (holdModeOf (parameter (processor, 1)), juce::dontSendNotification);
+    front.holdSwitch->setValue (holdModeOf (parameter (processorRef, 1)), juce::dontSendNotification);
 
-    const bool ms = truncToInt (parameter (processor, 0) + 0.5f) != 0;
+    const bool ms = truncToInt (parameter (processorRef, 0) + 0.5f) != 0;
     const int frame = backlightFrame();
 
     if (front.lrmsButton->getToggleState() == ms && front.backlightIndex == frame)
@@ -203,14 +152,9 @@ void TarnKestraAudioProcessorEditor::composeFrontPicture()
     auto& front = *frontPanel;
     front.background = front.lrmsButton->getToggleState() ? front.msBackground : front.lrBackground;
 
-    if (front.background.isValid())
-    {
-        // Drawn into the shared LR or MS picture itself; every dial frame is opaque.
-        juce::Graphics g (front.background);
-        const int sourceY = 122 * front.backlightIndex;
-        g.drawImage (front.dialStrip, 12, 16, 250, 122, 0, sourceY, 250, 122, false);
-        g.drawImage (front.dialStrip, 277, 16, 250, 122, 0, sourceY, 250, 122, false);
-    }
+    // Drawn into the shared LR or MS picture itself; every dial frame is opaque.
+    tarn::vu::drawDialFrame (front.background, front.dialStrip, front.backlightIndex, { 12, 16 });
+    tarn::vu::drawDialFrame (front.background, front.dialStrip, front.backlightIndex, { 277, 16 });
 
     front.repaint();
 }
@@ -224,17 +168,19 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
 
     if (! front.flipRequest && ! back.flipRequest)
     {
-        processor.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
-        processor.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
-        processor.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
-        s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
-        notifyHost (processor, 1, (float) (front.holdSwitch->getValue() * 0.5));
-        processor.setGlobalSetting (tarn::vu::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
-        notifyHost (processor, 0, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);
+        processorRef.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
+        processorRef.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
+        processorRef.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
+        // The stored type changes only when the button shows the other one.
+        if (back.vuTypeButton->getToggleState() != tarn::VuMeasurement::isTypeB (s.typeSetting))
+            s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
+        notifyHost (processorRef, 1, (float) (front.holdSwitch->getValue() * 0.5));
+        processorRef.setGlobalSetting (tarn::vu::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
+        notifyHost (processorRef, 0, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);
 
-        back.referenceText = processor.getSettingText (tarn::vu::referenceIndex);
-        back.integrationText = processor.getSettingText (tarn::vu::integrationIndex);
-        back.holdTimeText = processor.getSettingText (tarn::vu::holdIndex);
+        back.referenceText = processorRef.getSettingText (tarn::vu::referenceIndex);
+        back.integrationText = processorRef.getSettingText (tarn::vu::integrationIndex);
+        back.holdTimeText = processorRef.getSettingText (tarn::vu::holdIndex);
         back.repaint();
 
         front.backlightIndex = backlightFrame();
@@ -244,23 +190,14 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
     if (front.flipRequest)
     {
         front.flipRequest = false;
-        front.toBack();
-        back.toFront (true);
-        front.setVisible (false);
-        back.setVisible (true);
-        repaint();
+        display::turnToBackFace (*this, front, back);
     }
 
     if (back.flipRequest)
     {
         tarn::vu::saveGlobalSettings();
         back.flipRequest = false;
-        front.setVisible (true);
-        front.repaint();
-        back.setVisible (false);
-        front.toFront (true);
-        back.toBack();
-        repaint();
+        display::turnToFrontFace (*this, front, back);
     }
 
     back.uiChanged = false;
@@ -274,15 +211,15 @@ void TarnKestraAudioProcessorEditor::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case tarn::vu::integrationIndex:
-            processor.setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
             break;
 
         case tarn::vu::referenceIndex:
-            processor.setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
             break;
 
         case tarn::vu::holdIndex:
-            processor.setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
             break;
 
         default:

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "FrontPanel.h"
+#include <shared/MeterEditor.h>
 #include "BackPanel.h"
 
 //==============================================================================
@@ -14,7 +15,7 @@
     panels' change messages apply the controls, and the back face's command messages apply the
     three knobs whose values it shows as text.
 */
-class TarnKestraAudioProcessorEditor  : public juce::AudioProcessorEditor,
+class TarnKestraAudioProcessorEditor  : public tarn::MeterEditor,
                                         public juce::Timer,
                                         public juce::ChangeListener
 {
@@ -30,10 +31,6 @@ public:
     /** Sets the controls from the settings and parameters; does nothing when update is false. */
     void refreshControls (bool update);
 
-    /** The fraction of the last block's duration that has passed since it started, at time t
-        (seconds): 0 before the block, unbounded after it, 0 while no block has a duration. */
-    static float blockFraction (double t, double blockTime, double blockSeconds) noexcept;
-
     //==============================================================================
     std::unique_ptr<FrontPanel> frontPanel;
     std::unique_ptr<BackPanel> backPanel;
@@ -45,7 +42,7 @@ private:
     void composeFrontPicture();
     int backlightFrame() const;
 
-    TarnKestraAudioProcessor& processor;
+    TarnKestraAudioProcessor& processorRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessorEditor)
 };

@@ -4,6 +4,7 @@
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
 #include <shared/MeterCommon.h>
+#include <shared/MeterDisplay.h>
 #include <shared/VuMeasurement.h>
 
 using namespace tarn;
@@ -15,11 +16,7 @@ namespace
     double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
 
     /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
-    float holdModeFor (float value) noexcept
-    {
-        const float d = value * 2.0f;
-        return (float) truncToInt ((double) d + 0.5);
-    }
+    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
 }
 
 //==============================================================================
@@ -85,10 +82,7 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     using namespace VuMeasurement;
 
     const int n = buffer.getNumSamples();
-    const int in = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
-    const int out = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    routeChannels (buffer, in, out);
+    const int in = routeBlock (buffer);
 
     needleLPrev = needleL;
     needleRPrev = needleR;
@@ -242,69 +236,33 @@ void TarnKestraAudioProcessor::setGlobalSetting (int index, float value)
 {
     auto& s = vu::globalSettings();
 
-    switch (index)
+    if (index == vu::midIndex)
     {
-        case vu::vuTypeIndex:
-            s.typeSetting = value;
-            break;
+        s.midSetting = value;
+        return;
+    }
 
-        case vu::midIndex:
-            s.midSetting = value;
-            break;
+    const auto setting = vu::numbering().settingOf (index);
 
-        case vu::referenceIndex:
+    if (! setting)
+        return;
+
+    vu::applySetting (s, *setting, value);
+
+    if (*setting == vu::Setting::integration)
+    {
+        // The audio thread runs these filters: retune them between two blocks, never inside one.
+        const double ms = s.integrationMs;
+        const juce::ScopedLock sl (getCallbackLock());
+
+        for (auto* f : { ballisticsL.get(), ballisticsR.get() })
         {
-            s.referenceSetting = (double) value;
-            const double gain = vu::referenceGainFor (value);
-            s.refGain = gain;
-            s.invRefGain = 1.0 / gain;
-            break;
+            f->frequency = 500.0 / ms;
+            f->computeCoefficients();
         }
 
-        case vu::integrationIndex:
-        {
-            s.integrationSetting = (double) value;
-            const double ms = vu::integrationMsFor (value);
-            s.integrationMs = ms;
-
-            // The audio thread runs these filters: retune them between two blocks, never inside one.
-            const juce::ScopedLock sl (getCallbackLock());
-
-            for (auto* f : { ballisticsL.get(), ballisticsR.get() })
-            {
-                f->frequency = 500.0 / ms;
-                f->computeCoefficients();
-            }
-
-            ballisticsL->clearHistory();
-            ballisticsR->clearHistory();
-            break;
-        }
-
-        case vu::backlitIndex:
-            s.backlitSetting = (double) value;
-            break;
-
-        case vu::holdIndex:
-        {
-            const auto hold = vu::holdTimeFor (value);
-            s.holdSetting = hold.setting;
-            s.holdMs = hold.ms;
-            break;
-        }
-
-        case vu::overIndex:
-            s.overSetting = value;
-            s.overSamples = vu::overSamplesFor (value);
-            break;
-
-        case vu::overRefIndex:
-            s.overRefSetting = value;
-            s.overRefStep = vu::overRefStepFor (value);
-            break;
-
-        default:
-            break;
+        ballisticsL->clearHistory();
+        ballisticsR->clearHistory();
     }
 }
 
@@ -334,27 +292,16 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
 }
 
 //==============================================================================
-float TarnKestraAudioProcessor::shownValue (float previous, float current, float fraction) noexcept
-{
-    if (current > previous)
-        return current;
-
-    return (1.0f - fraction) * previous + fraction * current;
-}
-
 float TarnKestraAudioProcessor::showHoldRight (float fraction)
 {
-    holdRShown = shownValue (holdRPrev, holdR, fraction);
+    holdRShown = display::shownValueSingle (holdRPrev, holdR, fraction);
 
     if (holdMode == 1.0f)
     {
         if (! (latchR > -0.05 && latchR < 3.0))
             latchR = -0.05;
 
-        if ((double) holdRShown > latchR)
-            latchR = (double) holdRShown;
-        else
-            holdRShown = (float) latchR;
+        display::latchInfinityHold (holdRShown, latchR);
     }
 
     return holdRShown;
@@ -367,13 +314,13 @@ void TarnKestraAudioProcessor::resetInfinityHold (float fraction)
 
     if (latchR != -0.05)
     {
-        needleRShown = shownValue (needleRPrev, needleR, fraction);
+        needleRShown = display::shownValueSingle (needleRPrev, needleR, fraction);
         latchR = (double) needleRShown;
     }
 
     if (latchL != -0.05)
     {
-        needleLShown = shownValue (needleLPrev, needleL, fraction);
+        needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
         latchL = (double) needleLShown;
     }
 

@@ -37,6 +37,8 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     //==============================================================================
@@ -57,10 +59,6 @@ public:
     /** Editor helpers, called with the callback lock held. */
     void resetInfinityHold (float fraction);
     float showHoldRight (float fraction);
-
-    /** The shown value of a needle or hold: the current value when it rose, else the line through
-        the previous and current values at the given fraction of the last block. */
-    static float shownValue (float previous, float current, float fraction) noexcept;
 
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the

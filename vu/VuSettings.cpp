@@ -1,7 +1,6 @@
 #include "VuSettings.h"
 
 #include <shared/NumberText.h>
-#include <shared/MeterCommon.h>
 #include <cmath>
 
 namespace tarn::vu
@@ -13,25 +12,29 @@ GlobalSettings& globalSettings() noexcept
     return settings;
 }
 
-const SettingsRegistry& settingsRegistry()
+const Numbering& numbering()
 {
-    static const SettingsRegistry registry (registryKey,
+    static const Numbering table (
     {
-        { vuTypeIndex,      "\\vuType",        "0.5",   0.0f },
-        { midIndex,         "\\vuM",           "0.5",   0.5f },
-        { referenceIndex,   "\\vuReference",   "0.5",   0.5f },
-        { integrationIndex, "\\vuIntegration", "0.5",   0.5f },
-        { backlitIndex,     "\\vuBacklit",     "0.5",   0.5f },
-        { holdIndex,        "\\vuHold",        "0.5",   0.5f },
-        { overIndex,        "\\vuOver",        "0.222", 0.222f },
-        { overRefIndex,     "\\vuOverRef",     "1.0",   1.0f },
+        { vuTypeIndex,      Setting::type },
+        { referenceIndex,   Setting::reference },
+        { integrationIndex, Setting::integration },
+        { backlitIndex,     Setting::backlight },
+        { holdIndex,        Setting::hold },
+        { overIndex,        Setting::overCount },
+        { overRefIndex,     Setting::overReference },
+    },
+    {
+        { midIndex, "\\vuM", "0.5", 0.5f },
     });
 
-    return registry;
+    return table;
 }
 
-float readSetting (int index)                   { return settingsRegistry().read (index); }
-void writeSetting (int index, float value)      { settingsRegistry().write (index, value); }
+const SettingsRegistry& settingsRegistry()          { return numbering().registry(); }
+
+float readSetting (int index)                       { return settingsRegistry().read (index); }
+void writeSetting (int index, float value)          { settingsRegistry().write (index, value); }
 
 void saveGlobalSettings()
 {
@@ -47,41 +50,6 @@ void saveGlobalSettings()
 }
 
 //==============================================================================
-double referenceGainFor (float raw) noexcept
-{
-    const double r = raw;
-    return std::pow (10.0, (24.0 * r - 24.0) * 0.05000000074505806);
-}
-
-double integrationMsFor (float raw) noexcept
-{
-    const double r = raw;
-    const double q = truncToInt (200.0 * r + 0.5) / 200.0;
-    return std::pow (32.0, q) * 53.0330086 * 1.167;
-}
-
-HoldTime holdTimeFor (float raw) noexcept
-{
-    const float t = raw * 80.0f;
-    const int n = truncToInt ((double) t + 0.5);
-    const float setting = (float) (n * 0.0125);
-    const float c = (float) ((double) setting * 20.0);
-
-    const float d = holdTimePosition (c);
-    const float e = (float) ((double) d * 0.05);
-    return { setting, std::pow (100.0, (double) e) * 100.0 };
-}
-
-double overSamplesFor (float raw) noexcept
-{
-    return truncToInt (9.0 * (double) raw + 0.5) + 1;
-}
-
-double overRefStepFor (float raw) noexcept
-{
-    return truncToInt (3.0 * (double) raw + 0.5) / 3.0;
-}
-
 juce::String referenceText (double refGain)
 {
     const double x = 20.0 * std::log10 (refGain);

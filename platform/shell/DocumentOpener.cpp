@@ -1,9 +1,11 @@
 #include "DocumentOpener.h"
 
-#include <thread>
-
 #if ! JUCE_WINDOWS
- #include <spawn.h>
+ #include <cerrno>
+ #include <csignal>
+ #include <cstdlib>
+ #include <fcntl.h>
+ #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
  extern char** environ;
@@ -11,6 +13,96 @@
 
 namespace tarn::platform
 {
+
+#if ! JUCE_WINDOWS
+namespace
+{
+    /** The opener's full path, looked up on the PATH as the shell would: before any fork, since
+        nothing but async-signal-safe calls may run in the child of a threaded process. */
+    std::string findOnPath (const char* program)
+    {
+        const char* path = std::getenv ("PATH");
+        const juce::String searchPath (path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+
+        for (auto folder : juce::StringArray::fromTokens (searchPath, ":", {}))
+        {
+            if (folder.isEmpty())
+                folder = ".";
+
+            const auto candidate = (folder + "/" + program).toStdString();
+            struct stat info;
+
+            if (stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+
+        return {};
+    }
+
+    /** Starts the program detached from this process: a child forks the program's process and
+        exits at once, and is reaped here, so the program is adopted by init and nothing of ours
+        (no thread, no callback, no child to wait for) outlives the call; a host may unload the
+        library while the program runs. Returns whether the program was started. */
+    bool startDetached (const std::string& program, char* const argv[])
+    {
+        // Closed on exec: the read end sees end-of-file once the program runs, or an errno
+        // value when it could not be started.
+        int report[2];
+
+       #if JUCE_LINUX || JUCE_BSD
+        if (pipe2 (report, O_CLOEXEC) != 0)
+            return false;
+       #else
+        if (pipe (report) != 0)
+            return false;
+
+        fcntl (report[0], F_SETFD, FD_CLOEXEC);
+        fcntl (report[1], F_SETFD, FD_CLOEXEC);
+       #endif
+
+        const pid_t child = fork();
+
+        if (child == 0)
+        {
+            if (fork() == 0)
+            {
+                // The program starts with the signals a desktop program expects, whatever the
+                // host's thread had blocked or ignored.
+                sigset_t none;
+                sigemptyset (&none);
+                sigprocmask (SIG_SETMASK, &none, nullptr);
+                signal (SIGCHLD, SIG_DFL);
+                signal (SIGPIPE, SIG_DFL);
+
+                execve (program.c_str(), argv, environ);
+                const int error = errno;
+                [[maybe_unused]] const auto written = write (report[1], &error, sizeof (error));
+                _exit (127);
+            }
+
+            _exit (0);
+        }
+
+        close (report[1]);
+
+        if (child < 0)
+        {
+            close (report[0]);
+            return false;
+        }
+
+        int status = 0;
+        while (waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+
+        int error = 0;
+        ssize_t got = 0;
+        while ((got = read (report[0], &error, sizeof (error))) < 0 && errno == EINTR) {}
+        close (report[0]);
+
+        return got == 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+}
+#endif
 
 bool openDocument (const juce::File& document)
 {
@@ -26,19 +118,17 @@ bool openDocument (const juce::File& document)
      const char* opener = "xdg-open";
     #endif
 
-    // "--" would be taken as a file by xdg-open; a full path never starts with "-", so the
-    // document cannot be mistaken for an option.
-    const auto path = document.getFullPathName();
-    char* const argv[] = { const_cast<char*> (opener), const_cast<char*> (path.toRawUTF8()), nullptr };
+    const auto program = findOnPath (opener);
 
-    pid_t pid = 0;
-    if (posix_spawnp (&pid, opener, nullptr, nullptr, argv, environ) != 0)
+    if (program.empty())
         return false;
 
-    // The opener hands the document to the desktop and exits; reap it on a thread of its own so
-    // that the editor never waits and no zombie is left.
-    std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
-    return true;
+    // "--" would be taken as a file by xdg-open; a full path never starts with "-", so the
+    // document cannot be mistaken for an option.
+    const auto path = document.getFullPathName().toStdString();
+    char* const argv[] = { const_cast<char*> (opener), const_cast<char*> (path.c_str()), nullptr };
+
+    return startDetached (program, argv);
    #endif
 }
 

@@ -10,8 +10,10 @@ namespace tarn::platform
 
     Windows: the shell's default verb. Elsewhere: xdg-open (macOS: open) started with an argument
     vector, never through a shell, so no character of the path can run a command; the document is
-    never executed itself, even when it carries an execute permission. Returns whether an opener
-    was started.
+    never executed itself, even when it carries an execute permission. The opener runs detached
+    from the calling process (a double fork): when the call returns, nothing of ours is left
+    waiting for it, neither a thread nor a child process, so a host may unload the plug-in while
+    the viewer is open. Returns whether an opener was started.
 */
 bool openDocument (const juce::File& document);
 

@@ -137,7 +137,7 @@ TEST (VuNeedleMeter, SetValuesShowsTheHoldNeedleInInfinityAndOn)
 
     // The mono meter is given the raw Hold parameter (0 Off, 0.5 Infinity, 1 On).
     for (const auto& [parameter, shown] : std::vector<std::pair<float, bool>> {
-             { 0.0f, false }, { 0.24f, false }, { 0.2499999f, false }, { 0.25f, true },
+             { 0.0f, false }, { 0.24f, false }, { 0.2499999f, false }, { 0.2499999851f, false }, { 0.25f, true },
              { 0.5f, true }, { 1.0f, true }, { -0.5f, false } })
     {
         RecordingMeter meter (COldVuMeter2::HoldInput::holdParameter);

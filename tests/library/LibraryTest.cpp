@@ -21,19 +21,26 @@ namespace
         const char* name;
         VstInt32 uniqueID;
         const char* chunkTag;
-        int holdIndex, lrmsIndex;
+        int numParams;
+        int holdIndex, lrmsIndex;     // lrmsIndex -1: no LR/MS parameter
         const char* unknownParameterText;
         const char* savedValue;       // a registry value the plug-in writes when it closes ...
-        const char* savedText;        // ... and its text with a fresh store
+        const char* savedText;        // ... and its text with a fresh store ("absent": it writes none)
     };
 
     const PluginInfo plugins[] =
     {
-        { "vu",  TARN_VU_LIBRARY,  "TARN KESTRA", 0x54576B33, "TARNKESTRAsettings", 1, 0, " ",
+        { "vu",  TARN_VU_LIBRARY,  "TARN KESTRA", 0x54576B33, "TARNKESTRAsettings", 2, 1, 0, " ",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "0.222000003" },
-        { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  0, 1, "",
+        { "ppm", TARN_PPM_LIBRARY, "TARN ORVEL",  0x54576F33, "TARNORVELsettings",  2, 0, 1, "",
           "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "0.512499988" },
+        { "vu_mono", TARN_VU_MONO_LIBRARY, "TARN KESTRAM", 0x54574B33, "TARNKESTRAMsettings", 1, 0, -1, " ",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuOver", "absent" },
+        { "ppm_mono", TARN_PPM_MONO_LIBRARY, "TARN ORVELM", 0x54574F33, "TARNORVELMsettings", 1, 0, -1, "",
+          "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelIntegration", "absent" },
     };
+
+    void PrintTo (const PluginInfo& info, std::ostream* out)    { *out << info.name; }
 
     struct Library : public ::testing::TestWithParam<PluginInfo>
     {
@@ -62,7 +69,7 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, Library, ::testing::ValuesIn (plugins),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          [] (const auto& test) { return std::string (test.param.label); });
 
 TEST_P (Library, HostVersionZeroGetsNoPlugin)
 {
@@ -82,7 +89,7 @@ TEST_P (Library, Identity)
     EXPECT_EQ (e.numInputs, 2);
     EXPECT_EQ (e.numOutputs, 2);
     EXPECT_EQ (e.numPrograms, 0);
-    EXPECT_EQ (e.numParams, 2);
+    EXPECT_EQ (e.numParams, GetParam().numParams);
     EXPECT_EQ (e.initialDelay, 0);
 
     EXPECT_EQ (plugin->getText (effGetEffectName), GetParam().name);
@@ -112,13 +119,17 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
 {
     const int hold = GetParam().holdIndex, lrms = GetParam().lrmsIndex;
 
-    EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
+    if (lrms >= 0)
+    {
+        EXPECT_EQ (plugin->getParameterName (lrms), " LR/MS ");
+        EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
+    }
+
     EXPECT_EQ (plugin->getParameterName (hold), "Hold");
-    EXPECT_EQ (plugin->getParameterDisplay (lrms), " LR ");
     EXPECT_EQ (plugin->getParameterDisplay (hold), "Off");
     EXPECT_EQ (plugin->getParameterLabel (0), "");
 
-    for (int index : { 2, 7, -1 })
+    for (int index : { GetParam().numParams, 7, -1 })
     {
         EXPECT_EQ (plugin->getParameterName (index), GetParam().unknownParameterText);
         EXPECT_EQ (plugin->getParameterDisplay (index), GetParam().unknownParameterText);
@@ -131,6 +142,9 @@ TEST_P (Library, ParametersThroughTheEffectRecord)
     for (auto c : { Case { hold, 0.25f, "Infinity" }, Case { hold, 0.2499f, "Off" }, Case { hold, 0.75f, "On" },
                     Case { hold, 1.0f, "On" }, Case { lrms, 0.5f, " MS " }, Case { lrms, 0.0f, " LR " }, Case { lrms, 1.0f, " MS " } })
     {
+        if (c.index < 0)
+            continue;
+
         plugin->setParameter (c.index, c.value);
         EXPECT_EQ (plugin->getParameter (c.index), c.value);
         EXPECT_EQ (plugin->getParameterDisplay (c.index), c.text) << c.index << " = " << c.value;
@@ -179,11 +193,14 @@ TEST_P (Library, PinsAreNamedAfterTheirChannels)
 
 TEST_P (Library, ChunkBytesAndRoundTrip)
 {
+    const bool hasLrms = GetParam().lrmsIndex >= 0;
     plugin->setParameter (GetParam().holdIndex, 1.0f);
-    plugin->setParameter (GetParam().lrmsIndex, 0.5f);
+
+    if (hasLrms)
+        plugin->setParameter (GetParam().lrmsIndex, 0.5f);
 
     const auto chunk = plugin->getChunk();
-    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\" LRMS=\"0.5\"/>";
+    const auto expectedText = "<" + std::string (GetParam().chunkTag) + " hold=\"1\"" + (hasLrms ? " LRMS=\"0.5\"" : "") + "/>";
     const auto n = expectedText.size();
 
     ASSERT_EQ (chunk.getSize(), n + 9);
@@ -198,7 +215,11 @@ TEST_P (Library, ChunkBytesAndRoundTrip)
     ASSERT_NE (second, nullptr);
     second->setChunk (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
-    EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), 0.5f);
+    if (hasLrms)
+    {
+        EXPECT_EQ (second->getParameter (GetParam().lrmsIndex), 0.5f);
+    }
+
     EXPECT_EQ (second->getParameterDisplay (GetParam().holdIndex), "On");
 
     // A malformed chunk is ignored.
@@ -243,10 +264,47 @@ TEST_P (Library, MonoInputIsCopiedToBothOutputs)
     EXPECT_EQ (output[1], input[0]);
 }
 
-TEST_P (Library, ClosingWritesTheSettings)
+TEST_P (Library, BypassedAudioPassesAsItDoesOtherwise)
 {
+    struct Case { int ins, outs; };
+
+    for (auto c : { Case { 1, 2 }, Case { 2, 2 }, Case { 1, 1 } })
+    {
+        juce::String error;
+        auto p = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p, nullptr) << error;
+        ASSERT_TRUE (p->setSpeakerArrangement (c.ins, c.outs));
+        p->start (44100.0, 256);
+
+        const auto input = noise (2, 2048, 3);
+        std::vector<std::vector<float>> output, bypassed;
+        p->process (input, output, 256);
+        p->dispatch (effSetBypass, 0, 1);
+        p->process (input, bypassed, 256);
+
+        EXPECT_EQ (bypassed, output) << c.ins << " in, " << c.outs << " out";
+        EXPECT_EQ (bypassed[0], input[0]);
+
+        if (c.outs == 2)
+        {
+            EXPECT_EQ (bypassed[1], input[c.ins == 1 ? 0 : 1]) << c.ins << " in, " << c.outs << " out";
+        }
+    }
+}
+
+TEST_P (Library, ClosingWritesTheSettingsOfAStereoMeterOnly)
+{
+    plugin->start (48000.0, 512);
+    std::vector<std::vector<float>> output;
+    plugin->process (noise (2, 4096, 3), output, 512);
     plugin.reset();
     EXPECT_EQ (platform::SettingsStore::getValue (GetParam().savedValue, "absent"), GetParam().savedText);
+
+    // A plug-in that only reads the settings leaves no store behind.
+    if (juce::String (GetParam().savedText) == "absent")
+    {
+        EXPECT_FALSE (store.storeFile().exists());
+    }
 }
 
 namespace
@@ -289,7 +347,11 @@ TEST_P (Library, ChunkWithManyAttributesLoadsAtOnce)
     const auto chunk = chunkOfText (xml);
     plugin->setChunk (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 1.0f);
-    EXPECT_EQ (plugin->getParameter (GetParam().lrmsIndex), 0.5f);
+
+    if (GetParam().lrmsIndex >= 0)
+    {
+        EXPECT_EQ (plugin->getParameter (GetParam().lrmsIndex), 0.5f);
+    }
 }
 
 namespace
@@ -368,7 +430,9 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
         EXPECT_TRUE (out0 == (c.outputs == Case::shared ? in1 : in0));
 
         if (c.outputs == Case::separate)
+        {
             EXPECT_TRUE (out1 == in1);
+        }
     }
 
     setrlimit (RLIMIT_AS, &previousLimit);

@@ -4,9 +4,27 @@
 
 #include "TestSupport.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <type_traits>
+#include <utility>
 
 namespace tarn::test
 {
+
+template <typename Processor, typename = void>
+struct HasLrms : std::false_type {};
+
+template <typename Processor>
+struct HasLrms<Processor, std::void_t<decltype (std::declval<Processor&>().lrmsParam)>> : std::true_type {};
+
+/** The LR/MS parameter of a stereo meter; 0 for a meter that has none. */
+template <typename Processor>
+float lrmsOf (const Processor& p)
+{
+    if constexpr (HasLrms<Processor>::value)
+        return (float) p.lrmsParam;     // a float value in every meter (the PPM keeps it widened)
+    else
+        return 0.0f;
+}
 
 /** Bus layout (mono or stereo input, mono or stereo output), play configuration, prepareToPlay. */
 template <typename Processor>
@@ -34,7 +52,7 @@ juce::AudioBuffer<float> runMeterBlock (Processor& p, Reference& ref, const Sign
             buffer.setSample (ch, i, s[(size_t) (inputs == 1 ? 0 : ch)][start + (size_t) i]);
 
     const float* channels[2] = { s[0].data() + start, s[1].data() + start };
-    ref.process (channels, inputs, n, p.getSampleRate(), p.lrmsParam);
+    ref.process (channels, inputs, n, p.getSampleRate(), lrmsOf (p));
 
     juce::MidiBuffer midi;
     const juce::ScopedLock sl (p.getCallbackLock());

@@ -29,6 +29,37 @@ ScopedStoreFolder::~ScopedStoreFolder()
     dir.deleteRecursively();
 }
 
+FakeOpener::FakeOpener (double staysOpenSeconds)
+{
+    dir = juce::File::createTempFile ("tarn-opener");
+    dir.createDirectory();
+    record = dir.getChildFile ("record.txt");
+
+    const auto opener = dir.getChildFile ("xdg-open");
+    opener.replaceWithText ("#!/bin/sh\nsleep " + juce::String (staysOpenSeconds)
+                            + "\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
+                            false, false, "\n");
+    opener.setExecutePermission (true);
+
+    previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (dir.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+}
+
+FakeOpener::~FakeOpener()
+{
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+    dir.deleteRecursively();
+}
+
+juce::StringArray FakeOpener::arguments() const
+{
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (50);
+    return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
+}
+
 std::string hexBytes (const void* data, size_t size)
 {
     std::string s;

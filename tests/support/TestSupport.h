@@ -25,6 +25,23 @@ private:
     bool hadPrevious = false;
 };
 
+/** A stand-in "xdg-open" first on the PATH for the lifetime of the object, which writes the
+    arguments it gets, one a line, after staying open for the given time (as a viewer does). */
+class FakeOpener
+{
+public:
+    explicit FakeOpener (double staysOpenSeconds = 0);
+    ~FakeOpener();
+
+    /** The recorded arguments, once the opener has run (waits up to 5 s for it). */
+    juce::StringArray arguments() const;
+
+    juce::File dir, record;
+
+private:
+    juce::String previousPath;
+};
+
 /** Bytes as "56 43 32 21 ..." for readable failures. */
 std::string hexBytes (const void* data, size_t size);
 

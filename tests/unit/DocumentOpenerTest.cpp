@@ -1,50 +1,12 @@
 #include <platform/shell/DocumentOpener.h>
-#include <gtest/gtest.h>
+#include <support/TestSupport.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/wait.h>
 
 using tarn::platform::openDocument;
-
-namespace
-{
-    /** A stand-in "xdg-open" first on the PATH, which writes the arguments it gets, one a line. */
-    struct FakeOpener
-    {
-        FakeOpener()
-        {
-            dir = juce::File::createTempFile ("tarn-opener");
-            dir.createDirectory();
-            record = dir.getChildFile ("record.txt");
-
-            const auto opener = dir.getChildFile ("xdg-open");
-            opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() + "'; done\n",
-                                    false, false, "\n");
-            opener.setExecutePermission (true);
-
-            previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-            setenv ("PATH", (dir.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
-        }
-
-        ~FakeOpener()
-        {
-            setenv ("PATH", previousPath.toRawUTF8(), 1);
-            dir.deleteRecursively();
-        }
-
-        /** The recorded arguments, once the opener has run. */
-        juce::StringArray arguments() const
-        {
-            for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
-                juce::Thread::sleep (10);
-
-            juce::Thread::sleep (50);
-            return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
-        }
-
-        juce::File dir, record;
-        juce::String previousPath;
-    };
-}
+using tarn::test::FakeOpener;
 
 TEST (DocumentOpener, MissingFileOpensNothing)
 {
@@ -79,4 +41,52 @@ TEST (DocumentOpener, AnExecutableDocumentIsOpenedNotRun)
     EXPECT_TRUE (openDocument (manual));
     EXPECT_EQ (opener.arguments(), juce::StringArray (manual.getFullPathName()));
     EXPECT_FALSE (marker.exists());
+}
+
+namespace
+{
+    int threadsOfThisProcess()
+    {
+        return juce::File ("/proc/self/status").loadFileAsString()
+                   .fromFirstOccurrenceOf ("Threads:", false, false).trim().getIntValue();
+    }
+
+    /** Whether this process has a child, running or a zombie. */
+    bool hasChildProcess()
+    {
+        int status = 0;
+        return ! (waitpid (-1, &status, WNOHANG) < 0 && errno == ECHILD);
+    }
+}
+
+TEST (DocumentOpener, NothingOfOursOutlivesTheCall)
+{
+    // The viewer stays open after the call: no thread of ours may wait for it (the host can
+    // unload the library meanwhile) and it must not be our child (no zombie when it ends).
+    FakeOpener opener (1.0);
+    const auto manual = opener.dir.getChildFile ("manual.pdf");
+    ASSERT_TRUE (manual.replaceWithText ("manual"));
+    ASSERT_FALSE (hasChildProcess());
+    const int threads = threadsOfThisProcess();
+
+    EXPECT_TRUE (openDocument (manual));
+    EXPECT_EQ (threadsOfThisProcess(), threads);
+    EXPECT_FALSE (hasChildProcess());
+
+    EXPECT_EQ (opener.arguments(), juce::StringArray (manual.getFullPathName()));
+    EXPECT_FALSE (hasChildProcess());
+}
+
+TEST (DocumentOpener, NoOpenerOnThePathOpensNothing)
+{
+    FakeOpener opener;
+    const auto manual = opener.dir.getChildFile ("manual.pdf");
+    ASSERT_TRUE (manual.replaceWithText ("manual"));
+    opener.dir.getChildFile ("xdg-open").deleteFile();
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", opener.dir.getFullPathName().toRawUTF8(), 1);
+
+    EXPECT_FALSE (openDocument (manual));
+    EXPECT_FALSE (hasChildProcess());
+    setenv ("PATH", path.toRawUTF8(), 1);
 }

@@ -246,6 +246,88 @@ TEST_F (Ppm, OneInputInLeftRightAndMidSide)
     runBlock (ms, r2, signal, 0, 12000, 1);
     EXPECT_GT (ms.needleL, lr.needleL);           // 2 |l| x 0.708
     EXPECT_EQ (ms.needleR, 0.0);                  // the side falls to nothing
+
+    expectIdentical (lr, r1);
+    expectIdentical (ms, r2);
+}
+
+TEST_F (Ppm, MidSideOnlyAboveOneHalf)
+{
+    const auto signal = test::variedSignal (48000.0, 0.5, 13);
+
+    const auto needlesAt = [&signal] (float lrms)
+    {
+        TarnOrvelAudioProcessor p;
+        setParam (p, 1, lrms);
+        prepare (p, 48000.0);
+        PpmReference ref (p);
+        runBlock (p, ref, signal, 0, 24000, 2);
+        return std::make_pair (p.needleL, p.needleR);
+    };
+
+    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
+    ASSERT_NE (lr, ms);
+
+    struct Case { float lrms; bool midSide; };
+
+    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
+        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+}
+
+TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0);
+    PpmReference ref (p);
+    runBlock (p, ref, test::variedSignal (48000.0, 0.5, 14), 0, 24000, 2);
+
+    p.overCountL = p.overCountR = 2.0;
+    p.latchL = 0.4;
+    p.latchR = 0.3;
+    p.needleLShown = p.holdRShown = 0.2f;
+    const auto kept = [&p] { return std::make_tuple (p.holdCountL, p.holdCountR, (double) p.latchL, (double) p.latchR,
+                                                     p.needleLPrev, p.needleRPrev, p.holdLPrev, p.holdRPrev,
+                                                     p.needleLShown, p.holdRShown, p.blockTime, p.blockSeconds); };
+    const auto before = kept();
+    ASSERT_GT (p.needleL, 0.0);
+    ASSERT_GT (p.holdCountL, 0);
+    ASSERT_NE (p.highPassL->y1, 0.0);
+
+    p.releaseResources();
+
+    for (auto value : { p.needleL, p.needleR, p.holdL, p.holdR, p.overCountL, p.overCountR })
+        EXPECT_EQ (value, 0.0);
+
+    for (auto* f : { p.highPassL.get(), p.highPassR.get() })
+        for (auto history : { f->x0, f->x1, f->x2, f->y0, f->y1, f->y2 })
+            EXPECT_EQ (history, 0.0);
+
+    EXPECT_EQ (kept(), before);
+}
+
+TEST_F (Ppm, BypassedBlocksPassTheAudioAndMeasureNothing)
+{
+    TarnOrvelAudioProcessor p;
+    prepare (p, 48000.0, 1, 2);
+    const double blockTime = p.blockTime;
+
+    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    for (int i = 0; i < 480; ++i)
+        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
+
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (buffer, midi);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
+
+    EXPECT_EQ (p.needleL, 0.0);
+    EXPECT_EQ (p.needleR, 0.0);
+    EXPECT_EQ (p.holdL, 0.0);
+    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (p.blockTime, blockTime);
 }
 
 TEST_F (Ppm, OneInOneOutTouchesNothing)

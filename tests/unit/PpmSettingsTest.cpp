@@ -75,6 +75,38 @@ TEST_F (PpmSettings, OutOfRangeAndUnreadableValues)
     }
 }
 
+TEST_F (PpmSettings, EverySettingOutOfRangeTakesItsFallback)
+{
+    const auto& s = ppm::globalSettings();
+
+    struct Row { const char* name; std::function<double()> raw; double fallback; };
+
+    const Row rows[] =
+    {
+        { "orvelReference",     [&s] { return (double) s.referenceSetting; },   0.5 },
+        { "orvelIntegration",   [&s] { return (double) s.integrationSetting; }, 41 * 0.0125 },   // 0.52, cut to its step
+        { "orvelHold",          [&s] { return (double) s.holdSetting; },        0.5 },
+        { "orvelReturn",        [&s] { return (double) s.returnSetting; },      0.5 },
+        { "orvelOver",          [&s] { return (double) s.overSetting; },        (double) 0.222f },
+        { "orvelOverReference", [&s] { return (double) s.overRefSetting; },     0.0 },
+        { "orvelMS",            [&s] { return (double) s.midSetting; },         0.5 },
+    };
+
+    for (auto& row : rows)
+    {
+        for (auto stored : { "1.5", "-0.1", "1.0000001" })
+        {
+            for (auto& other : rows)
+                SettingsStore::setValue (key + other.name, "0.25");
+
+            SettingsStore::setValue (key + row.name, stored);
+            ppm::globalSettings().settingsLoaded = false;
+            TarnOrvelAudioProcessor p;
+            EXPECT_EQ (row.raw(), row.fallback) << row.name << " = " << stored;
+        }
+    }
+}
+
 TEST_F (PpmSettings, TimesCutToTheStepBelow)
 {
     TarnOrvelAudioProcessor p;

@@ -32,8 +32,12 @@ TEST (NumberText, IgnoresTheProcessLocale)
     const std::string saved = previous != nullptr ? previous : "C";
 
     for (auto* name : { "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8" })
+    {
         if (std::setlocale (LC_NUMERIC, name) != nullptr)
+        {
             EXPECT_EQ (formatG9 (0.5), "0.5") << name;
+        }
+    }
 
     std::setlocale (LC_NUMERIC, saved.c_str());
 }
@@ -162,17 +166,23 @@ TEST (StateChunk, MarkupThatWouldHarmTheParserIsMalformed)
         EXPECT_EQ (StateChunk::parse (chunk.getData(), (int) chunk.getSize()), nullptr) << xml;
     }
 
-    // What the parser takes safely is still left to it.
-    for (auto* xml : { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "<!-- saved --><T hold=\"1\"/>",
-                       "<T hold=\"1\"/><!-- x -->", "<a><!-- c -->b</a>", "<a><?x?><b/></a>",
-                       "<T hold=\"&#49;&#x2E;&amp;&AMP;&lt;&gt;&quot;&apos;\"/>" })
-    {
-        const auto chunk = chunkOf (xml);
-        EXPECT_NO_FATAL_FAILURE (StateChunk::parse (chunk.getData(), (int) chunk.getSize())) << xml;
-    }
+    // What the parser takes safely is still left to it, and it reads what the text says.
+    struct Safe { const char* xml; const char* tag; const char* hold; const char* text; };
 
-    const auto ok = chunkOf ("<T hold=\"1\"/><!-- x -->");
-    EXPECT_NE (StateChunk::parse (ok.getData(), (int) ok.getSize()), nullptr);
+    for (auto c : { Safe { "<?xml version=\"1.0\"?> <T hold=\"1\"/>", "T", "1", "" },
+                    Safe { "<!-- saved --><T hold=\"1\"/>", "T", "1", "" },
+                    Safe { "<T hold=\"1\"/><!-- x -->", "T", "1", "" },
+                    Safe { "<a><!-- c -->b</a>", "a", "", "b" },
+                    Safe { "<a><?x?><b/></a>", "a", "", "" },
+                    Safe { "<T hold=\"&#49;&#x2E;&amp;&AMP;&lt;&gt;&quot;&apos;\"/>", "T", "1.&&<>\"'", "" } })
+    {
+        const auto chunk = chunkOf (c.xml);
+        const auto element = StateChunk::parse (chunk.getData(), (int) chunk.getSize());
+        ASSERT_NE (element, nullptr) << c.xml;
+        EXPECT_EQ (element->getTagName(), c.tag) << c.xml;
+        EXPECT_EQ (element->getStringAttribute ("hold"), c.hold) << c.xml;
+        EXPECT_EQ (element->getAllSubText(), c.text) << c.xml;
+    }
 }
 
 TEST (StateChunk, MalformedUtf8StaysInsideTheData)

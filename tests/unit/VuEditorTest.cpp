@@ -2,6 +2,7 @@
 // interpolation, Infinity hold and over lamps; applying and refreshing the controls; the command
 // messages; turning the faces.
 #include <vu/PluginEditor.h>
+#include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
@@ -49,10 +50,10 @@ namespace
 
 TEST (VuEditorFraction, BlockFraction)
 {
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 1.0), 0.5f);
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (13.0, 10.0, 1.0), 3.0f);   // no upper bound
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
-    EXPECT_EQ (TarnKestraAudioProcessorEditor::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
+    EXPECT_EQ (display::blockFraction (10.5, 10.0, 1.0), 0.5f);
+    EXPECT_EQ (display::blockFraction (13.0, 10.0, 1.0), 3.0f);   // no upper bound
+    EXPECT_EQ (display::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
+    EXPECT_EQ (display::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
 }
 
 TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
@@ -92,6 +93,16 @@ TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterL->showHold);
+}
+
+TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
+{
+    // 2v + 0.5 just below 1: the processor's double sum gives Off, this editor's float sum Infinity.
+    setParam (*processor, 1, 0.2499999851f);
+    tickAtFraction (0.5);
+    EXPECT_EQ ((float) processor->holdMode, 0.0f);
+    EXPECT_TRUE (editor->frontPanel->meterL->showHold);
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
 }
 
 TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
@@ -149,6 +160,34 @@ TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);   // the controls still follow
 }
 
+TEST_F (VuEditorFixture, TimerLeavesTheControlsAloneWhileAPanelHoldsAChange)
+{
+    auto& front = *editor->frontPanel;
+    auto& back = *editor->backPanel;
+
+    struct Case { bool frontChanged, backChanged, refreshed; };
+
+    for (auto c : { Case { true, false, false }, Case { false, true, false }, Case { true, true, false }, Case { false, false, true } })
+    {
+        processor->setGlobalSetting (vu::overRefIndex, 0.0f);
+        setParam (*processor, 1, 0.0f);
+        front.uiChanged = back.uiChanged = false;
+        tickAtFraction (0.5);
+        ASSERT_EQ (back.overRefKnob->getValue(), 0.0);
+        ASSERT_EQ (front.holdSwitch->getValue(), 0.0);
+
+        // Changed elsewhere (another instance, the host) while the user has a control in hand.
+        processor->setGlobalSetting (vu::overRefIndex, 1.0f);
+        setParam (*processor, 1, 1.0f);
+        front.uiChanged = c.frontChanged;
+        back.uiChanged = c.backChanged;
+        tickAtFraction (0.5);
+
+        EXPECT_EQ (back.overRefKnob->getValue(), c.refreshed ? 3.0 : 0.0) << c.frontChanged << c.backChanged;
+        EXPECT_EQ (front.holdSwitch->getValue(), c.refreshed ? 2.0 : 0.0) << c.frontChanged << c.backChanged;
+    }
+}
+
 TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
 {
     processor->setGlobalSetting (10, 0.67f);
@@ -176,7 +215,6 @@ TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
     EXPECT_EQ (back.integrationText, "424ms");
     EXPECT_EQ (back.referenceText, "0.0dBFS");
     EXPECT_EQ (back.holdTimeText, "0.37s");
-    EXPECT_FALSE (back.vuTypeButton->getToggleState());     // exactly 0.5 shows A
     EXPECT_EQ (front.holdSwitch->getValue(), 1.0);
     EXPECT_TRUE (front.lrmsButton->getToggleState());
     EXPECT_EQ (front.backlightIndex, 3);
@@ -186,6 +224,47 @@ TEST_F (VuEditorFixture, RefreshSetsTheControlsFromTheSettings)
     processor->setGlobalSetting (10, 0.0f);
     editor->refreshControls (false);
     EXPECT_EQ (back.overRefKnob->getValue(), 2.0);
+}
+
+TEST_F (VuEditorFixture, TypeButtonShowsTheTypeTheMeterMeasures)
+{
+    struct Case { float typeSetting; bool showsB; };
+
+    for (auto c : { Case { 0.0f, false }, Case { 0.49f, false }, Case { 0.5f, true }, Case { 0.75f, true }, Case { 1.0f, true } })
+    {
+        vu::globalSettings().typeSetting = c.typeSetting;
+        editor->refreshControls (true);
+        EXPECT_EQ (editor->backPanel->vuTypeButton->getToggleState(), c.showsB) << c.typeSetting;
+        EXPECT_EQ (VuMeasurement::isTypeB (c.typeSetting), c.showsB) << c.typeSetting;
+    }
+}
+
+TEST_F (VuEditorFixture, OpeningAnEditorChangesNoSetting)
+{
+    // A fresh store: type 0.5 (B); a backlight other than the middle one makes the new editor
+    // apply every control shortly after it opens.
+    editor.reset();
+    auto& s = vu::globalSettings();
+    ASSERT_EQ (s.typeSetting, 0.5f);
+    processor->setGlobalSetting (vu::backlitIndex, 1.0f);
+    const auto before = std::make_tuple ((float) s.typeSetting, (float) s.midSetting, (double) s.overSamples,
+                                         (double) s.overRefStep, (double) s.backlitSetting);
+
+    editor = std::make_unique<TarnKestraAudioProcessorEditor> (*processor);
+    editor->stopTimer();
+    test::deliverPostedMessages();
+
+    EXPECT_EQ (editor->backPanel->backlightKnob->getValue(), 4.0);      // the apply did run
+    EXPECT_EQ (std::make_tuple ((float) s.typeSetting, (float) s.midSetting, (double) s.overSamples,
+                                (double) s.overRefStep, (double) s.backlitSetting), before);
+
+    // Switching the type by hand stores it.
+    editor->backPanel->vuTypeButton->setToggleState (false, juce::dontSendNotification);
+    editor->changeListenerCallback (nullptr);
+    EXPECT_EQ (s.typeSetting, 0.0f);
+    editor->backPanel->vuTypeButton->setToggleState (true, juce::dontSendNotification);
+    editor->changeListenerCallback (nullptr);
+    EXPECT_EQ (s.typeSetting, 1.0f);
 }
 
 TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
@@ -206,6 +285,7 @@ TEST_F (VuEditorFixture, BacklightChangeDrawsTheDialFrameIntoThePicture)
 
 TEST_F (VuEditorFixture, ApplyWritesSettingsAndParameters)
 {
+    vu::globalSettings().typeSetting = 0.0f;
     auto& back = *editor->backPanel;
     auto& front = *editor->frontPanel;
     back.overRefKnob->setValue (1, juce::dontSendNotification);

@@ -201,6 +201,29 @@ TEST_F (VuMeasurementFixture, IdenticalChannelsInMidSideMatchLeftRight)
     EXPECT_LT (std::abs (ms.needleR), 1.0e-4f);   // only the filter's offsets remain
 }
 
+TEST_F (VuMeasurementFixture, MidSideOnlyAboveOneHalf)
+{
+    const auto signal = variedSignal (48000.0, 0.5, 12);
+
+    const auto needlesAt = [&signal] (float lrms)
+    {
+        TarnKestraAudioProcessor p;
+        setParam (p, 0, lrms);
+        prepare (p, 48000.0);
+        VuReference ref (p);
+        runBlock (p, ref, signal, 0, 24000, 2);
+        return std::make_pair (p.needleL, p.needleR);
+    };
+
+    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
+    ASSERT_NE (lr, ms);
+
+    struct Case { float lrms; bool midSide; };
+
+    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
+        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+}
+
 TEST_F (VuMeasurementFixture, EmptyBlocksAndBlocksWithoutInputs)
 {
     TarnKestraAudioProcessor p;
@@ -348,19 +371,24 @@ TEST (VuNeedleStep, ThresholdsByOverReference)
 
 TEST (VuNeedleStep, EqualLevelCountsAsFalling)
 {
-    StepRig rig (1.0, 1.0);
+    // The scaled level of a rectified sample is a float value only for silence (the calibration
+    // factors leave every other one between two floats), so silence on a needle at rest is the
+    // equal case; the nearest floats around a sounding level show the comparison is strict.
     const float a = 0.25f;
-    rig.needle.needle = (float) ((double) a * 1.4142136 * 1.096 * 1.0 * 0.8 * 1.033);
+    const double level = (double) a * 1.4142136 * 1.096 * 1.0 * 0.8 * 1.033;
+    const float below = (float) level < level ? (float) level : std::nextafter ((float) level, 0.0f);
+    const float above = std::nextafter (below, 1.0f);
 
-    if ((double) rig.needle.needle == (double) a * 1.4142136 * 1.096 * 1.0 * 0.8 * 1.033)
+    struct Case { float needle, a; bool rising; };
+
+    for (auto c : { Case { 0.0f, 0.0f, false }, Case { 0.0f, std::numeric_limits<float>::denorm_min(), true },
+                    Case { below, a, true }, Case { above, a, false } })
     {
-        rig.needle.step (a, rig.block, rig.tunings);
-        EXPECT_FALSE (rig.needle.rising);
+        StepRig rig (1.0, 1.0);
+        rig.needle.needle = c.needle;
+        rig.needle.step (c.a, rig.block, rig.tunings);
+        EXPECT_EQ (rig.needle.rising, c.rising) << "needle " << c.needle << ", a " << c.a;
     }
-
-    rig.needle.needle = 0.0f;
-    rig.needle.step (a, rig.block, rig.tunings);
-    EXPECT_TRUE (rig.needle.rising);
 }
 
 //==============================================================================
@@ -422,7 +450,9 @@ TEST_F (VuMeasurementFixture, HugeSamplesDriveTheNeedlesHighAndStayFinite)
         ASSERT_TRUE (std::isfinite (p.needleR) && std::isfinite (p.holdR)) << start;
 
         if (start == 1500)
+        {
             EXPECT_GT (p.needleL, 1.0e20f);
+        }
     }
 
     EXPECT_LT (p.holdL, highestHold * 0.01f);   // released and falling

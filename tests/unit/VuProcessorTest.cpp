@@ -1,4 +1,6 @@
 #include <vu/PluginProcessor.h>
+#include <shared/MeterDisplay.h>
+#include <support/MeterRig.h>
 #include <support/TestSupport.h>
 
 using namespace tarn;
@@ -148,9 +150,9 @@ TEST_F (VuProcessor, ReleaseResetsTheMeterButKeepsLatchesAndShownValues)
 
 TEST_F (VuProcessor, ShownValueRisesAtOnceAndGlidesDown)
 {
-    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.2f, 0.5f, 0.3f), 0.5f);
-    EXPECT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 0.5f), 0.35f);
-    EXPECT_FLOAT_EQ (TarnKestraAudioProcessor::shownValue (0.5f, 0.2f, 2.0f), -0.1f);   // does not stop at the newer value
+    EXPECT_EQ (display::shownValueSingle (0.2f, 0.5f, 0.3f), 0.5f);
+    EXPECT_EQ (display::shownValueSingle (0.5f, 0.2f, 0.5f), 0.35f);
+    EXPECT_FLOAT_EQ (display::shownValueSingle (0.5f, 0.2f, 2.0f), -0.1f);   // does not stop at the newer value
 }
 
 TEST_F (VuProcessor, ResetInfinityHold)
@@ -318,4 +320,28 @@ TEST_F (VuProcessor, BusLayouts)
     EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_F (VuProcessor, BypassedBlocksPassTheAudioAndMeasureNothing)
+{
+    test::prepareMeter (p, 48000.0, 1, 2);
+    const double blockTime = p.blockTime;
+
+    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    for (int i = 0; i < 480; ++i)
+        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
+
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (buffer, midi);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
+
+    EXPECT_EQ (p.needleL, 0.0f);
+    EXPECT_EQ (p.needleR, 0.0f);
+    EXPECT_EQ (p.holdL, 0.0f);
+    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (p.blockTime, blockTime);
 }

@@ -2,6 +2,7 @@
 // thread sets parameters and chunks, and an editor-like timer reads the meter under a try-lock.
 // Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared fields race-free.
 #include <vu/PluginProcessor.h>
+#include <shared/MeterDisplay.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
 
@@ -41,7 +42,7 @@ TEST (VuThreads, ProcessingWhileSettingsParametersAndChunksChange)
         [&]
         {
             const float f = (float) juce::jlimit (0.0, 2.0, 0.001 / juce::jmax (1.0e-6, p.blockSeconds));
-            p.needleLShown = TarnKestraAudioProcessor::shownValue (p.needleLPrev, p.needleL, f);
+            p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
             p.showHoldRight (f);
             if (p.overCountL >= vu::globalSettings().overSamples) p.overCountL = 0;
             if ((++ticks % 50) == 0) p.resetInfinityHold (f);

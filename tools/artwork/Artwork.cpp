@@ -1053,14 +1053,6 @@ namespace
         return img;
     }
 
-    Image crop (const Image& src, Rectangle<int> r, bool alpha)
-    {
-        auto img = newImage (r.getWidth(), r.getHeight(), alpha);
-        Graphics g (img);
-        blitAt (g, src.getClippedImage (r), 0, 0);
-        return img;
-    }
-
     /** A film strip made of the same area of a panel drawn once per control position. */
     Image cropStrip (const std::vector<Image>& panels, Rectangle<int> r, bool alpha)
     {

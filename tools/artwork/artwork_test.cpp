@@ -209,7 +209,9 @@ TEST (Artwork, EveryPictureHasItsSizeFormatAndOpacity)
         EXPECT_EQ (depth, 8);
         EXPECT_EQ (colourType, e.rgb ? 2 : 6);
         if (e.opaque)
+        {
             EXPECT_TRUE (allOpaque (img));
+        }
     }
 }
 

@@ -20,8 +20,8 @@ struct EditorWindow::Native
     Window window = 0;
 };
 
-EditorWindow::EditorWindow (Plugin& p, juce::String& error)
-    : native (std::make_unique<Native>()), plugin (p)
+EditorWindow::EditorWindow (Plugin& p, juce::String& error, int hostStripHeight)
+    : native (std::make_unique<Native>()), plugin (p), strip (juce::jmax (0, hostStripHeight))
 {
     if ((plugin.effect().flags & effFlagsHasEditor) == 0)
     {
@@ -57,7 +57,7 @@ EditorWindow::EditorWindow (Plugin& p, juce::String& error)
 
     auto* d = native->display;
     const int screen = DefaultScreen (d);
-    native->window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
+    native->window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) width, (unsigned) (height + strip), 0,
                                           BlackPixel (d, screen), BlackPixel (d, screen));
     XStoreName (d, native->window, "tarnhost");
     XMapWindow (d, native->window);
@@ -101,13 +101,60 @@ void EditorWindow::idleFor (int milliseconds, const std::function<void()>& betwe
     while (std::chrono::steady_clock::now() < end);
 }
 
+namespace
+{
+    /** The plug-in's window: the top-most child of the host's window. */
+    Window editorWindowIn (Display* d, Window host)
+    {
+        Window root = 0, parent = 0, * children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (d, host, &root, &parent, &children, &count) != 0 && count > 0)
+            found = children[count - 1];
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+}
+
+void EditorWindow::moveEditor (int x, int y)
+{
+    if (! open)
+        return;
+
+    if (const auto editor = editorWindowIn (native->display, native->window))
+    {
+        XMoveWindow (native->display, editor, x, y);
+        XFlush (native->display);
+    }
+
+    plugin.dispatch (effEditIdle);
+}
+
+juce::Point<int> EditorWindow::editorPosition()
+{
+    XSync (native->display, False);
+    const auto editor = editorWindowIn (native->display, native->window);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+
+    if (editor == 0 || XGetGeometry (native->display, editor, &root, &x, &y, &w, &h, &border, &depth) == 0)
+        return { -1, -1 };
+
+    return { x, y };
+}
+
 juce::Image EditorWindow::capture()
 {
     if (! open)
         return {};
 
     XSync (native->display, False);
-    auto* x = XGetImage (native->display, native->window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+    auto* x = XGetImage (native->display, native->window, 0, strip, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
 
     if (x == nullptr)
         return {};
@@ -131,6 +178,7 @@ juce::Image EditorWindow::capture()
 void EditorWindow::click (int px, int py)
 {
     auto* d = native->display;
+    py += strip;
 
     // Find the deepest window under the point: the plug-in's own component window.
     Window target = native->window, child = 0;

@@ -17,7 +17,6 @@ namespace
 
     std::mutex pluginsLock;
     std::map<AEffect*, Plugin*> pluginsByEffect;   // for the callback's automation records
-    Plugin* pluginUnderConstruction = nullptr;
 
     VstTimeInfo timeInfo {};
 }

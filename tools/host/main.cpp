@@ -121,6 +121,15 @@ namespace
 
         return writer->writeFromFloatArrays (channels.data(), (int) channels.size(), signal.empty() ? 0 : (int) signal[0].size());
     }
+
+    /** Where a click turns an editor to its back face: the name plate, in the middle of the lower
+        strip of the wide stereo faces (x 216 to 329) and in the lower left corner of the narrow
+        mono faces (x 5 to 123), from y 142 down. */
+    juce::Point<int> namePlate (int editorWidth, int editorHeight)
+    {
+        const int y = editorHeight - 12;
+        return editorWidth < 400 ? juce::Point<int> (64, y) : juce::Point<int> (editorWidth / 2, y);
+    }
 }
 
 int main (int argc, char* argv[])
@@ -251,12 +260,12 @@ int main (int argc, char* argv[])
                                juce::jmax (1, plugin->effect().numInputs));
         plugin->start (rate, block);
 
-        juce::String error;
-        EditorWindow window (*plugin, error);
+        juce::String editorError;
+        EditorWindow window (*plugin, editorError);
 
         if (! window.isOpen())
         {
-            std::cerr << "tarnhost: cannot open the editor: " << error << "\n";
+            std::cerr << "tarnhost: cannot open the editor: " << editorError << "\n";
             return 1;
         }
 
@@ -265,7 +274,7 @@ int main (int argc, char* argv[])
         size_t position = 0;
         const auto started = juce::Time::getMillisecondCounterHiRes();
         double samplesDone = 0;
-        std::vector<std::vector<float>> chunkIn (input.size()), chunkOut;
+        std::vector<std::vector<float>> blockIn (input.size()), blockOut;
 
         auto feed = [&]
         {
@@ -275,12 +284,12 @@ int main (int argc, char* argv[])
             {
                 for (size_t ch = 0; ch < input.size(); ++ch)
                 {
-                    chunkIn[ch].resize ((size_t) block);
+                    blockIn[ch].resize ((size_t) block);
                     for (int i = 0; i < block; ++i)
-                        chunkIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
+                        blockIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
                 }
 
-                plugin->process (chunkIn, chunkOut, block);
+                plugin->process (blockIn, blockOut, block);
                 position = (position + (size_t) block) % length;
                 samplesDone += block;
             }
@@ -308,7 +317,8 @@ int main (int argc, char* argv[])
 
         if (snapshotBack.isNotEmpty())
         {
-            window.click (window.getWidth() / 2, window.getHeight() - 12);
+            const auto plate = namePlate (window.getWidth(), window.getHeight());
+            window.click (plate.x, plate.y);
             window.idleFor (300, feed);
 
             if (! savePng (window.capture(), snapshotBack))
@@ -325,10 +335,29 @@ int main (int argc, char* argv[])
 
     if (chunkOut.isNotEmpty())
     {
-        auto chunk = plugin->getChunk();
-        juce::File::getCurrentWorkingDirectory().getChildFile (chunkOut).replaceWithData (chunk.getData(), chunk.getSize());
-        std::cout << "state chunk: " << chunk.getSize() << " bytes: "
-                  << juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9) << "\n";
+        const auto chunk = plugin->getChunk();
+
+        if (chunk.isEmpty())
+        {
+            std::cerr << "tarnhost: the plug-in has no state chunk; " << chunkOut << " not written\n";
+            return 1;
+        }
+
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (chunkOut).replaceWithData (chunk.getData(), chunk.getSize()))
+        {
+            std::cerr << "tarnhost: cannot write " << chunkOut << "\n";
+            return 1;
+        }
+
+        std::cout << "state chunk: " << chunk.getSize() << " bytes";
+
+        // The framework's XML wrapper: magic, text length, the text and its terminating zero.
+        const auto* bytes = static_cast<const char*> (chunk.getData());
+
+        if (chunk.getSize() >= 9 && juce::ByteOrder::littleEndianInt (bytes) == 0x21324356)
+            std::cout << ": " << juce::String::fromUTF8 (bytes + 8, (int) juce::jmin<size_t> (chunk.getSize() - 9, juce::ByteOrder::littleEndianInt (bytes + 4)));
+
+        std::cout << "\n";
     }
 
     return 0;

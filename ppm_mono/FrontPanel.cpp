@@ -1,0 +1,48 @@
+#include "FrontPanel.h"
+
+#include <shared/EmbeddedImages.h>
+
+FrontPanel::FrontPanel()
+    : tarn::FrontPanelEvents (flipZone())
+{
+    setSize (274, 167);
+    flipRequest = false;
+    uiChanged = false;
+
+    background = tarn::loadEmbeddedImage ("frontBackgroundImage");
+
+    meter = std::make_unique<tarn::ppm::COldVuMeter2> (juce::Point<float> (126.0f, 149.8f), 3.0f, 121.0f, 108.0f, 121.0f);
+    addAndMakeVisible (meter.get());
+    meter->setBounds (12, 16, 250, 115);
+
+    holdSwitch = std::make_unique<juce::Slider>();
+    holdSwitch->setSliderStyle (juce::Slider::LinearHorizontal);
+    holdSwitch->setBounds (167, 142, 87, 24);
+    holdSwitch->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    holdSwitch->setRange (0, 2, 1);
+    holdSwitch->setLookAndFeel (&holdLook);
+    addAndMakeVisible (holdSwitch.get());
+    holdSwitch->addListener (this);
+    holdSwitch->setDoubleClickReturnValue (true, 0);
+
+    helpButton = std::make_unique<juce::ToggleButton>();
+    helpButton->setBounds (262, 0, 16, 14);
+    helpButton->addListener (this);
+    helpButton->setLookAndFeel (&helpLook);
+    addAndMakeVisible (helpButton.get());
+    helpTarget = helpButton.get();
+}
+
+FrontPanel::~FrontPanel()
+{
+    // The controls go before the looks they are drawn with.
+    meter.reset();
+    holdSwitch.reset();
+    helpButton.reset();
+    manualFile.reset();
+}
+
+void FrontPanel::paint (juce::Graphics& g)
+{
+    tarn::drawPanelPicture (g, background, *this);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <shared/HoldRestart.h>
+#include <shared/MeterFilter.h>
+#include <shared/MeterProcessor.h>
+#include <shared/Relaxed.h>
+#include "MonoPpmSettings.h"
+
+//==============================================================================
+/** The mono peak programme meter "TARN ORVELM": passes its audio through and follows the peaks of
+    its input with one attack/release follower, a peak hold and an over counter. With two inputs it
+    measures the larger of the two channels, sample by sample, so no peak on either side is missed.
+
+    It measures with the settings that the stereo PPM stores, read again in every constructor.
+*/
+class TarnOrvelMAudioProcessor  : public tarn::MeterProcessor
+{
+public:
+    //==============================================================================
+    TarnOrvelMAudioProcessor();
+    ~TarnOrvelMAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override                { return "TARN ORVELM"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return 1; }
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Restarts the hold from the needle, if a Hold change asked for it. Called with the callback
+        lock held (block processing and the editor's timer). */
+    void applyPendingHoldRestart() noexcept;
+
+    /** The hold and its Infinity latch start again from the needle. Callback lock held. */
+    void restartHold() noexcept;
+
+    //==============================================================================
+    tarn::Relaxed<float> holdParam { 0.0f };
+    tarn::Relaxed<float> holdMode { 0.0f };
+
+    // Meter state: written by block processing under the callback lock; the editor's timer reads
+    // it under the same lock.
+    double needleL = 0;
+    double holdL = 0;
+    int holdCountL = 0;
+    double overCountL = 0;
+    double latchL = 0;
+    double attackCoeff = 1.0, releaseCoeff = 0.0;
+    double holdSamples = 0;
+    float needleLPrev = 0, holdLPrev = 0;
+    float needleLShown = 0, holdLShown = 0;
+    double blockTime = 0;
+    double blockSeconds = 0;
+    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
+
+private:
+    tarn::HoldRestart holdRestart;
+
+    //==============================================================================
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelMAudioProcessor)
+};

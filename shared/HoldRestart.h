@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+
+namespace tarn
+{
+
+//==============================================================================
+/** A restart of the peak holds asked for from any thread (a host setting the Hold parameter)
+    while the audio thread may be measuring. The hold fields are only written under the
+    processor's callback lock: at once when the lock is free, otherwise by the audio thread at
+    the start of its next block. The asking thread never waits for the audio thread.
+*/
+class HoldRestart
+{
+public:
+    /** Asks for the restart and runs it now if the lock can be had without waiting. */
+    template <typename Restart>
+    void request (const juce::CriticalSection& callbackLock, Restart&& restart)
+    {
+        pending = true;
+        const juce::ScopedTryLock sl (callbackLock);
+
+        if (sl.isLocked())
+            applyPending (restart);
+    }
+
+    /** Runs a restart that is still pending; called with the callback lock held. */
+    template <typename Restart>
+    void applyPending (Restart&& restart) noexcept
+    {
+        if (pending.exchange (false))
+            restart();
+    }
+
+private:
+    std::atomic<bool> pending { false };
+};
+
+} // namespace tarn

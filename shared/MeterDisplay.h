@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <initializer_list>
+
+// What every editor does between its processor and its needle meters on a display tick, and how it
+// turns its faces. The arithmetic keeps each meter's own precision: the VU meters interpolate in
+// single precision; the PPMs hold their needles in double and interpolate in a mixed precision.
+// Each editor is then its layout and the order in which it calls these.
+
+namespace tarn::display
+{
+
+//==============================================================================
+/** The fraction of the last block's duration that has passed since the block started, at time
+    t (seconds, the clock of blockTime): 0 while the clock stands before the block, unbounded after
+    it, and 0 while the block has no duration (before the first block, after an empty one), when the
+    division would give no finite number. Divided in double, handed on in single precision. */
+float blockFraction (double t, double blockTime, double blockSeconds) noexcept;
+
+/** blockFraction() at the present time of the framework's millisecond counter. */
+float blockFractionNow (double blockTime, double blockSeconds) noexcept;
+
+//==============================================================================
+/** The shown value of a VU needle or hold: the current value when it rose above the value at the
+    start of the last block, else the line through the two at the given fraction of the block,
+    (1 - f) x previous + f x current, all in single precision. A falling value keeps gliding past
+    the current one while no new block comes. */
+inline float shownValueSingle (float previous, float current, float fraction) noexcept
+{
+    if (current > previous)
+        return current;
+
+    return (1.0f - fraction) * previous + fraction * current;
+}
+
+/** The shown value of a PPM needle or hold, whose current value is held in double: the current
+    value (narrowed) when it rose, else float ((1 - f) x previous + f x current) with the first
+    product in single precision and the second product and the sum in double. */
+inline float shownValueMixed (float previous, double current, float fraction) noexcept
+{
+    if (current > (double) previous)
+        return (float) current;
+
+    const float older = (1.0f - fraction) * previous;
+    return (float) ((double) older + (double) fraction * current);
+}
+
+float shownValueSingle (float, double, float) = delete;     // a double value takes the mixed rule
+
+//==============================================================================
+/** The Infinity hold of one shown hold value: a shown hold above the latch (compared in double)
+    raises the latch; otherwise the latch is shown. Nothing else is checked here. */
+template <typename Latch>
+void latchInfinityHold (float& holdShown, Latch& latch) noexcept
+{
+    const double latched = latch;
+
+    if ((double) holdShown > latched)
+        latch = (double) holdShown;
+    else
+        holdShown = (float) latched;
+}
+
+//==============================================================================
+/** The lamp values the editors hand to their meters. */
+namespace lamp
+{
+    constexpr float off = -1.0f, latched = 0.0f, over = 1.0f;
+}
+
+/** One over lamp on one display tick: when the over count has reached the over sample count the
+    count is taken (reset to 0), the lamp latches and shows 'over'. Otherwise a latch is released
+    when the meter showed the lamp off on the last tick (a click turned it off there), and the lamp
+    shows 'latched' or 'off'. */
+inline float takeOverLamp (double& overCount, double overSamples, bool& isLatched, bool meterShowedOff) noexcept
+{
+    if (overCount >= overSamples)
+    {
+        overCount = 0;
+        isLatched = true;
+        return lamp::over;
+    }
+
+    if (meterShowedOff)
+        isLatched = false;
+
+    return isLatched ? lamp::latched : lamp::off;
+}
+
+/** A click on a meter shows a latched lamp off for this tick (the next tick then releases the
+    latch); a lamp that takes an over in this tick stays bright. */
+inline float clickedLamp (float lampValue) noexcept
+{
+    return lampValue == lamp::latched ? lamp::off : lampValue;
+}
+
+/** Takes a click flag of every meter: clears them all, true when any was set. */
+inline bool takeClick (std::initializer_list<bool*> flags) noexcept
+{
+    bool any = false;
+
+    for (auto* flag : flags)
+    {
+        any = any || *flag;
+        *flag = false;
+    }
+
+    return any;
+}
+
+//==============================================================================
+/** Where the sum of a hold mode is formed: the stereo VU editor adds in single precision; the
+    processors, the PPM editors and the mono editors in double. */
+enum class HoldSum
+{
+    single,
+    doublePrecision
+};
+
+/** The hold mode of a Hold parameter value, float (int (2v + 0.5)) cut toward zero: 0 Off,
+    1 Infinity, 2 On. 2v is exact in either precision; only the sum differs, so that a value just
+    below 0.25 (0.2499999851) gives Infinity with the single sum and Off with the double one. */
+float holdModeOf (float holdParameter, HoldSum) noexcept;
+
+//==============================================================================
+/** Brings a knob whose value the back face shows as text in line with its setting, only when the
+    setting's text differs from the text shown: the knob takes 'value' on its fine grid, then its
+    whole steps (snapping without notification, and leaving it on whole steps even while Shift is
+    held); the text is renewed and its box on the panel repainted. */
+void refreshTextKnob (juce::Slider& knob, double maximum, double fineStep, float value,
+                      juce::String& shownText, const juce::String& settingText,
+                      juce::Component& panel, juce::Rectangle<int> textArea);
+
+//==============================================================================
+/** Turns an editor to its back face: the front panel goes behind and hides, the back panel comes
+    forward and shows, and the editor repaints. */
+void turnToBackFace (juce::Component& editor, juce::Component& front, juce::Component& back);
+
+/** Turns an editor to its front face: the front panel shows and repaints, the back panel hides,
+    the front panel comes forward, the back one goes behind, and the editor repaints. Whatever an
+    editor does on leaving the back face (saving or reading the settings) comes before this. */
+void turnToFrontFace (juce::Component& editor, juce::Component& front, juce::Component& back);
+
+} // namespace tarn::display

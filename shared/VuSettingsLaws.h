@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Relaxed.h"
+#include "RegistryNumber.h"
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace tarn::vu
+{
+
+//==============================================================================
+/** The meter settings of the VU meters. The stereo VU meter edits them and keeps them in the
+    store; the mono VU meter reads the same store values and derives the same working values by
+    the same laws. Each plug-in numbers the settings itself (see Numbering).
+*/
+enum class Setting
+{
+    type,
+    reference,
+    integration,
+    backlight,
+    hold,
+    overCount,
+    overReference
+};
+
+/** The store key of the VU meters' settings. */
+constexpr const char* registryKey = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA";
+
+/** A setting's store value: its name (joined to the key path, with its backslash), the text read
+    when the value is absent, and the value used instead of a stored one outside 0..1. */
+struct StoreValue
+{
+    const char* name;
+    const char* absentText;
+    float fallback;
+};
+
+StoreValue storeValueOf (Setting) noexcept;
+
+//==============================================================================
+/** The raw values (0 to 1) of the settings and the working values derived from them. The message
+    thread writes them while the audio thread reads them, one relaxed atomic per field. */
+struct SettingValues
+{
+    Relaxed<float> typeSetting;             // below 0.5 type A, else type B
+    Relaxed<double> referenceSetting;
+    Relaxed<double> refGain;                // 1.0 at raw 1 (0 dB), 10^-1.2 at raw 0 (-24 dB)
+    Relaxed<double> invRefGain;
+    Relaxed<double> integrationSetting;
+    Relaxed<double> integrationMs;          // 61.89 .. 1980.46
+    Relaxed<double> backlitSetting;         // dial frame int (4 x raw + 0.5)
+    Relaxed<float> holdSetting;             // quantised to multiples of 0.0125
+    Relaxed<double> holdMs;                 // 100 .. 10000
+    Relaxed<float> overSetting;
+    Relaxed<double> overSamples;            // 1 .. 10
+    Relaxed<float> overRefSetting;
+    Relaxed<double> overRefStep;            // 0, 1/3, 2/3, 1
+};
+
+/** Stores a raw value and what derives from it. Returns true when the setting is the
+    integration time and its time in milliseconds is not the one it was. */
+bool applySetting (SettingValues&, Setting, float value) noexcept;
+
+//==============================================================================
+/** One plug-in's numbers for the settings, with the store entries under those numbers. */
+class Numbering
+{
+public:
+    struct Row
+    {
+        int index;
+        Setting setting;
+    };
+
+    /** extraEntries: store values of the plug-in's own that are none of the shared settings. */
+    Numbering (std::initializer_list<Row> rows, std::initializer_list<SettingsRegistry::Entry> extraEntries = {});
+
+    /** The setting numbered index, if any. */
+    std::optional<Setting> settingOf (int index) const noexcept;
+
+    /** The store values under this numbering. */
+    const SettingsRegistry& registry() const noexcept          { return store; }
+
+private:
+    std::vector<Row> table;
+    SettingsRegistry store;
+};
+
+//==============================================================================
+// The laws.
+
+/** Reference gain of a raw reference level: 1.0 at 1 (0 dB), 10^-1.2 at 0 (-24 dB). */
+double referenceGainFor (float raw) noexcept;
+
+/** Integration time in milliseconds of a raw integration setting (61.89 .. 1980.46). */
+double integrationMsFor (float raw) noexcept;
+
+/** The quantised raw hold value (a multiple of 0.0125) and its hold time in ms (100 .. 10000). */
+struct HoldTime { float setting; double ms; };
+HoldTime holdTimeFor (float raw) noexcept;
+
+/** Over sample count (1 .. 10) and over reference step (0, 1/3, 2/3, 1) of raw values. */
+double overSamplesFor (float raw) noexcept;
+double overRefStepFor (float raw) noexcept;
+
+/** The dial frame (0 to 4) a raw backlight selects: int (4 x raw + 0.5), with the raw value
+    narrowed to single precision first. */
+int backlightFrameFor (double backlitSetting) noexcept;
+
+} // namespace tarn::vu

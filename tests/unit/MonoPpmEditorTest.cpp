@@ -1,0 +1,440 @@
+// The mono PPM editor as a component under a message manager: the display timer, the meter click,
+// the over lamp, the hold switch, the faces and the settings poll.
+#include <ppm_mono/PluginEditor.h>
+#include <platform/settings/SettingsStore.h>
+#include <support/MessagePump.h>
+#include <support/MeterRig.h>
+#include <support/TestSupport.h>
+#include <support/ThreadRig.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace tarn;
+using tarn::platform::SettingsStore;
+
+namespace
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
+    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\";
+
+    /** The hold time the stereo PPM stores, and what the mono PPM reads from it. */
+    void storeHold (const char* text)       { SettingsStore::setValue (key + "orvelHold", text); }
+    double holdMs()                         { return ppm_mono::globalSettings().holdMs; }
+
+    std::unique_ptr<TarnOrvelMAudioProcessorEditor> openEditor (TarnOrvelMAudioProcessor& p)
+    {
+        auto e = std::make_unique<TarnOrvelMAudioProcessorEditor> (p);
+        e->stopTimer();                      // ticks are driven by hand
+        return e;
+    }
+
+    struct MonoPpmEditor : public ::testing::Test
+    {
+        MonoPpmEditor()
+        {
+            processor = std::make_unique<TarnOrvelMAudioProcessor>();
+            editor = openEditor (*processor);
+            test::deliverPostedMessages();
+        }
+
+        ~MonoPpmEditor() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        /** One display tick with the last block started long enough ago that f = b. */
+        void tickAtFraction (double b)
+        {
+            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
+            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
+            editor->timerCallback();
+        }
+
+        /** The needle, hold and latch held still at the given values, as between blocks. */
+        void holdStill (double needle, double hold)
+        {
+            processor->needleL = needle;
+            processor->needleLPrev = (float) needle;
+            processor->holdL = hold;
+            processor->holdLPrev = (float) hold;
+        }
+
+        tarn::ppm::COldVuMeter2& meter()               { return *editor->frontPanel->meter; }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+        test::ScopedStoreFolder store;
+        std::unique_ptr<TarnOrvelMAudioProcessor> processor;
+        std::unique_ptr<TarnOrvelMAudioProcessorEditor> editor;
+    };
+}
+
+//==============================================================================
+TEST_F (MonoPpmEditor, SizeFacesAndTheOneMeter)
+{
+    EXPECT_EQ (editor->getWidth(), 274);
+    EXPECT_EQ (editor->getHeight(), 167);
+    EXPECT_TRUE (editor->frontPanel->isVisible());
+    EXPECT_FALSE (editor->backPanel->isVisible());
+    EXPECT_EQ (meter().getBounds(), juce::Rectangle<int> (12, 16, 250, 115));
+    EXPECT_EQ (meter().pivot, juce::Point<float> (126.0f, 149.8f));
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getBounds(), juce::Rectangle<int> (167, 142, 87, 24));
+    EXPECT_EQ (editor->frontPanel->helpButton->getBounds(), juce::Rectangle<int> (262, 0, 16, 14));
+}
+
+TEST_F (MonoPpmEditor, FallingNeedleGlidesAndARisingOneJumps)
+{
+    struct Case { float previous; double current; double b; float shown; };
+
+    for (auto c : { Case { 1.0f, 0.5, 0.5, 0.75f }, Case { 1.0f, 0.5, 2.0, 0.0f }, Case { 0.5f, 0.8, 2.0, 0.8f } })
+    {
+        processor->needleLPrev = c.previous;
+        processor->needleL = c.current;
+        tickAtFraction (c.b);
+        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (meter().needleValue, juce::jmax (0.16f, c.shown), 0.002f);
+    }
+}
+
+TEST_F (MonoPpmEditor, AMeterClickRestartsTheHoldInEveryMode)
+{
+    for (float hold : { 0.0f, 0.5f, 1.0f })
+    {
+        setParam (*processor, 0, hold);
+        holdStill (0.3, 0.9);
+        processor->holdLPrev = 0.3f;             // the hold rose in the last block
+        processor->holdCountL = 50;
+        processor->latchL = 0.95;
+
+        meter().clickedHold = true;
+        processor->blockSeconds = 0;             // no interpolation: the values stand
+        editor->timerCallback();
+
+        EXPECT_FALSE (meter().clickedHold) << hold;
+        EXPECT_EQ (processor->holdL, 0.3) << hold;
+        EXPECT_EQ (processor->latchL, hold == 0.5f ? (double) 0.3f : 0.3) << hold;   // Infinity latches the shown float
+        EXPECT_EQ (processor->holdCountL, 0) << hold;
+    }
+}
+
+TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
+{
+    setParam (*processor, 0, 0.5f);
+    holdStill (0.2, 2.0);
+    tickAtFraction (0.5);
+    EXPECT_TRUE (meter().showHold);
+    EXPECT_EQ (processor->latchL, 2.0);
+
+    holdStill (0.2, 0.4);                        // the hold falls in the processor ...
+    tickAtFraction (0.5);
+    EXPECT_EQ (processor->holdLShown, 2.0f);     // ... but not on the dial
+    EXPECT_EQ (meter().holdValue, 2.0f);
+
+    setParam (*processor, 0, 1.0f);              // On restarts the hold from the needle ...
+    EXPECT_EQ (processor->holdL, 0.2);
+    tickAtFraction (0.5);
+    EXPECT_TRUE (meter().showHold);
+    EXPECT_EQ (processor->holdLShown, 0.3f);     // ... and shows it gliding down from the last block
+
+    setParam (*processor, 0, 0.0f);
+    tickAtFraction (0.5);
+    EXPECT_FALSE (meter().showHold);
+}
+
+TEST_F (MonoPpmEditor, OverLampLatchesAndAClickReleasesItOverTwoTicks)
+{
+    const double overs = ppm_mono::globalSettings().overSamples;
+
+    tickAtFraction (0.5);
+    EXPECT_EQ (meter().ledState, -1);
+
+    processor->overCountL = overs;
+    tickAtFraction (0.5);
+    EXPECT_EQ (meter().ledState, 1);                   // the tick that takes the count: bright
+    EXPECT_EQ (processor->overCountL, 0.0);
+
+    tickAtFraction (0.5);
+    EXPECT_EQ (meter().ledState, 0);                   // then latched
+
+    meter().clickedLed = true;
+    tickAtFraction (0.5);
+    EXPECT_EQ (meter().ledState, -1);                  // off in the tick of the click ...
+    EXPECT_TRUE (editor->ledLatchedL);
+    tickAtFraction (0.5);
+    EXPECT_FALSE (editor->ledLatchedL);                // ... released on the next
+    EXPECT_EQ (meter().ledState, -1);
+
+    processor->overCountL = overs + 1;                 // a click in a tick that takes an over
+    meter().clickedLed = true;
+    tickAtFraction (0.5);
+    EXPECT_EQ (meter().ledState, 1);
+}
+
+TEST_F (MonoPpmEditor, BusyAudioThreadFreezesTheMeterButNotTheSwitchOrThePoll)
+{
+    holdStill (0.7, 0.7);
+    tickAtFraction (0.5);
+    const float shown = meter().needleValue;
+    const int ticks = editor->settingsPoll.getTicks();
+
+    std::thread audio ([this]
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        holdStill (0.1, 0.1);
+        setParam (*processor, 0, 1.0f);
+        juce::Thread::sleep (100);
+    });
+
+    juce::Thread::sleep (20);
+    editor->timerCallback();
+    audio.join();
+
+    EXPECT_EQ (meter().needleValue, shown);
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);
+    EXPECT_EQ (editor->settingsPoll.getTicks(), ticks + 1);
+}
+
+//==============================================================================
+TEST_F (MonoPpmEditor, HoldSwitchFollowsTheParameterUnlessAChangeIsPending)
+{
+    setParam (*processor, 0, 0.74f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
+
+    editor->frontPanel->uiChanged = true;
+    setParam (*processor, 0, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
+
+    // The pending change is applied: the switch sends 0.5 for Infinity.
+    editor->changeListenerCallback (nullptr);
+    EXPECT_EQ (param (*processor, 0), 0.5f);
+    EXPECT_FALSE (editor->frontPanel->uiChanged);
+
+    // Moving the switch reports at once; a double-click returns it to Off.
+    editor->frontPanel->holdSwitch->setValue (2.0, juce::sendNotificationSync);
+    test::deliverPostedMessages();
+    EXPECT_EQ (param (*processor, 0), 1.0f);
+}
+
+TEST (MonoPpmEditorOpening, SendsTheSnappedHoldValueToTheHost)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    test::ScopedStoreFolder store;
+    TarnOrvelMAudioProcessor p;
+    setParam (p, 0, 0.3f);
+
+    auto editor = openEditor (p);
+    EXPECT_EQ (param (p, 0), 0.3f);
+    test::deliverPostedMessages();
+    EXPECT_EQ (param (p, 0), 0.5f);
+}
+
+TEST_F (MonoPpmEditor, FlipZoneOfTheFrontPanel)
+{
+    struct Case { int x, y; bool flips; };
+
+    for (auto c : { Case { 5, 142, true }, Case { 123, 166, true }, Case { 4, 150, false },
+                    Case { 124, 150, false }, Case { 60, 141, false } })
+    {
+        auto& front = *editor->frontPanel;
+        front.flipRequest = false;
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
+                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
+                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
+        front.mouseDown (e);
+        EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
+        EXPECT_FALSE (front.uiChanged);
+    }
+}
+
+TEST_F (MonoPpmEditor, FacesTurnAndLeavingTheBackReadsTheSettings)
+{
+    auto& front = *editor->frontPanel;
+    auto& back = *editor->backPanel;
+
+    // Turning to the back face reads nothing, and applies nothing while the turn is pending.
+    storeHold ("1");
+    setParam (*processor, 0, 1.0f);
+    front.holdSwitch->setValue (0, juce::dontSendNotification);
+    front.flipRequest = true;
+    editor->changeListenerCallback (nullptr);
+    EXPECT_TRUE (back.isVisible());
+    EXPECT_FALSE (front.isVisible());
+    EXPECT_EQ (holdMs(), 1000.0);
+    EXPECT_EQ (param (*processor, 0), 1.0f);
+
+    // Any press on the back face turns back, after reading the settings; nothing is written.
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 20.0f },
+                              juce::ModifierKeys::middleButtonModifier, 0, 0, 0, 0, 0, &back, &back,
+                              juce::Time::getCurrentTime(), { 200.0f, 20.0f }, juce::Time::getCurrentTime(), 1, false);
+    back.mouseDown (e);
+    test::deliverPostedMessages();
+    EXPECT_TRUE (front.isVisible());
+    EXPECT_FALSE (back.isVisible());
+    EXPECT_FALSE (back.flipRequest);
+    EXPECT_EQ (holdMs(), 10000.0);
+    EXPECT_EQ (SettingsStore::getValue (key + "orvelReference", "absent"), "absent");
+}
+
+TEST_F (MonoPpmEditor, BackFaceShowsTheVersion)
+{
+    auto& back = *editor->backPanel;
+    EXPECT_EQ (back.versionTextArea(), juce::Rectangle<int> (82, 84, 110, 14));
+    EXPECT_TRUE (back.getWantsKeyboardFocus());
+
+    juce::Image image (juce::Image::ARGB, 274, 167, true);
+    {
+        juce::Graphics g (image);
+        back.paint (g);
+    }
+
+    // The text is drawn light, bottom-centred in its area, over the dark back picture.
+    int light = 0;
+    for (int y = 84; y < 98; ++y)
+        for (int x = 82; x < 192; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                ++light;
+
+    EXPECT_GT (light, 10);
+}
+
+//==============================================================================
+TEST_F (MonoPpmEditor, TheFirstEditorPollsEvery1501stTick)
+{
+    ASSERT_TRUE (editor->settingsPoll.isOwner());
+    storeHold ("0");
+
+    for (int i = 0; i < 1500; ++i)
+        editor->timerCallback();
+
+    EXPECT_EQ (holdMs(), 1000.0);                // 1500 ticks counted, nothing read yet
+    editor->timerCallback();
+    EXPECT_EQ (holdMs(), 100.0);                 // read on the 1501st, about 45 s at 30 ms
+
+    storeHold ("1");
+    for (int i = 0; i < 1500; ++i)
+        editor->timerCallback();
+    EXPECT_EQ (holdMs(), 100.0);
+    editor->timerCallback();
+    EXPECT_EQ (holdMs(), 10000.0);
+}
+
+TEST_F (MonoPpmEditor, ASecondEditorReadsWhenItOpensAndTakesThePollOverWhenTheFirstCloses)
+{
+    for (int i = 0; i < 700; ++i)
+        editor->timerCallback();
+
+    storeHold ("0");
+    TarnOrvelMAudioProcessor second;
+    EXPECT_EQ (holdMs(), 100.0);                 // the new processor reads ...
+    storeHold ("1");
+    auto secondEditor = openEditor (second);
+    EXPECT_EQ (holdMs(), 10000.0);               // ... and so does the new editor
+    EXPECT_FALSE (secondEditor->settingsPoll.isOwner());
+
+    storeHold ("0");
+    for (int i = 0; i < 1500; ++i)
+        secondEditor->timerCallback();
+    EXPECT_EQ (holdMs(), 10000.0);               // it does not poll
+
+    editor.reset();                              // the holder closes
+    secondEditor->timerCallback();               // takes the poll over, without counting this tick
+    EXPECT_TRUE (secondEditor->settingsPoll.isOwner());
+    EXPECT_EQ (secondEditor->settingsPoll.getTicks(), 0);
+
+    for (int i = 0; i < 1500; ++i)
+        secondEditor->timerCallback();
+    EXPECT_EQ (holdMs(), 10000.0);
+    secondEditor->timerCallback();
+    EXPECT_EQ (holdMs(), 100.0);
+}
+
+TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
+{
+    // The store is read outside the callback lock: a read on a tick whose meter update is skipped
+    // because the audio thread holds the lock still happens, and the audio thread is not kept
+    // waiting by it.
+    for (int i = 0; i < 1500; ++i)
+        editor->timerCallback();
+
+    storeHold ("0");
+    std::atomic<bool> locked { false }, release { false };
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        locked = true;
+        while (! release) std::this_thread::yield();
+    });
+
+    while (! locked) std::this_thread::yield();
+    editor->timerCallback();
+    release = true;
+    audio.join();
+    EXPECT_EQ (holdMs(), 100.0);
+}
+
+TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
+{
+    // The editor's own timer, clicks, switch and faces on this (the message) thread, reading the
+    // store, against the audio thread, a host thread and a stereo PPM storing new settings; under
+    // ThreadSanitizer any race fails.
+    auto& p = *processor;
+    test::prepareMeter (p, 48000.0, 2, 2);
+
+    std::atomic<bool> stop { false };
+    std::thread stereoPpm ([&]
+    {
+        juce::Random random (7);
+
+        while (! stop)
+        {
+            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
+                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    juce::Random hostRandom (5), messageRandom (6);
+    juce::MemoryBlock chunk;
+    int ticks = 0;
+
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
+        {
+            setParam (p, 0, hostRandom.nextFloat());
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        },
+        [] {},
+        [&]
+        {
+            if (messageRandom.nextInt (8) == 0)
+                meter().clickedHold = meter().clickedLed = true;
+
+            editor->timerCallback();
+
+            if ((++ticks % 5) == 0)
+            {
+                editor->frontPanel->holdSwitch->setValue (messageRandom.nextInt (3), juce::dontSendNotification);
+                editor->changeListenerCallback (nullptr);
+                editor->frontPanel->flipRequest = true;
+                editor->changeListenerCallback (nullptr);
+                editor->backPanel->flipRequest = true;          // turning back reads the store
+                editor->changeListenerCallback (nullptr);
+            }
+        });
+
+    stop = true;
+    stereoPpm.join();
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_GT (ticks, 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+}

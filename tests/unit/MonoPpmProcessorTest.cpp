@@ -1,0 +1,514 @@
+#include <support/MonoPpmReference.h>
+#include <support/TestSupport.h>
+#include <support/MeterRig.h>
+#include <support/ThreadRig.h>
+#include <shared/StateChunk.h>
+#include <platform/settings/SettingsStore.h>
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+using namespace tarn;
+using tarn::test::MonoPpmReference;
+using tarn::test::Signal;
+
+namespace
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    void setParam (TarnOrvelMAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
+    float param (TarnOrvelMAudioProcessor& p, int i)              { return p.getParameter (i); }
+    juce::String text (TarnOrvelMAudioProcessor& p, int i)        { return p.getParameterText (i); }
+    juce::String name (TarnOrvelMAudioProcessor& p, int i)        { return p.getParameterName (i); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    struct MonoPpm : public ::testing::Test
+    {
+        test::ScopedStoreFolder store;
+    };
+
+    juce::AudioBuffer<float> runBlock (TarnOrvelMAudioProcessor& p, MonoPpmReference& ref, const Signal& s,
+                                       size_t start, int n, int inputs, int outputs = 2)
+    {
+        return test::runMeterBlock (p, ref, s, start, n, inputs, outputs);
+    }
+
+    void expectIdentical (const TarnOrvelMAudioProcessor& p, const MonoPpmReference& r)
+    {
+        ASSERT_EQ (p.needleL, r.needleL);
+        ASSERT_EQ (p.holdL, r.holdL);
+        ASSERT_EQ (p.holdCountL, r.holdCountL);
+        ASSERT_EQ (p.overCountL, r.overCountL);
+        ASSERT_EQ (p.attackCoeff, r.attackCoeff);
+        ASSERT_EQ (p.releaseCoeff, r.releaseCoeff);
+        ASSERT_EQ (p.holdSamples, r.holdSamples);
+        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
+        ASSERT_EQ (p.holdLPrev, r.holdLPrev);
+        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
+        test::expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
+        test::expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+    }
+
+    /** One channel of the signal moved to the other side, the other side silent. */
+    Signal onOneSide (const std::vector<float>& x, int side)
+    {
+        Signal s (2, std::vector<float> (x.size(), 0.0f));
+        s[(size_t) side] = x;
+        return s;
+    }
+}
+
+//==============================================================================
+TEST_F (MonoPpm, HoldModesAndTheirTexts)
+{
+    struct Case { float value; float mode; const char* text; bool restarts; };
+
+    const Case cases[] =
+    {
+        { 0.0f, 0, "Off", true },       { 0.24f, 0, "Off", true },     { 0.25f, 1, "Infinity", false },
+        { 0.5f, 1, "Infinity", false }, { 0.74f, 1, "Infinity", false }, { 0.75f, 2, "On", true },
+        { 1.0f, 2, "On", true },
+    };
+
+    for (auto& c : cases)
+    {
+        TarnOrvelMAudioProcessor p;
+        p.needleL = 0.6;
+        p.holdL = 0.9;
+        p.latchL = 0.95;
+        p.holdCountL = 77;
+
+        setParam (p, 0, c.value);
+        EXPECT_EQ (p.holdMode, c.mode) << c.value;
+        EXPECT_EQ (text (p, 0), c.text) << c.value;
+        EXPECT_EQ (param (p, 0), c.value);
+        EXPECT_EQ (p.holdL, c.restarts ? 0.6 : 0.9) << c.value;
+        EXPECT_EQ (p.latchL, c.restarts ? 0.6 : 0.95) << c.value;
+        EXPECT_EQ (p.holdCountL, c.restarts ? 0 : 77) << c.value;
+    }
+}
+
+TEST_F (MonoPpm, OneParameterAndNothingElse)
+{
+    TarnOrvelMAudioProcessor p;
+    EXPECT_EQ (p.getNumParameters(), 1);
+    EXPECT_EQ (name (p, 0), "Hold");
+    EXPECT_EQ (p.getName(), "TARN ORVELM");
+
+    setParam (p, 0, 1.0f);
+
+    for (int index : { 1, 2, -1 })
+    {
+        EXPECT_EQ (name (p, index), "");
+        EXPECT_EQ (text (p, index), "");
+        EXPECT_EQ (param (p, index), 0.0f);
+        setParam (p, index, 0.5f);
+    }
+
+    EXPECT_EQ (param (p, 0), 1.0f);
+    EXPECT_EQ (p.holdMode, 2.0f);
+}
+
+TEST_F (MonoPpm, ConstructionSeedsTheHoldAndLatchFromTheNeedle)
+{
+    TarnOrvelMAudioProcessor p;
+    EXPECT_EQ (p.needleL, 0.0);
+    EXPECT_EQ (p.holdL, 0.0);
+    EXPECT_EQ (p.latchL, 0.0);
+    EXPECT_EQ (p.holdCountL, 0);
+    EXPECT_EQ (p.holdMode, 0.0f);
+    EXPECT_EQ (text (p, 0), "Off");
+}
+
+TEST_F (MonoPpm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
+{
+    TarnOrvelMAudioProcessor p;
+    test::prepareMeter (p, 48000.0);
+    p.needleL = 0.5;
+    p.holdL = 0.8;
+    p.holdCountL = 9;
+
+    std::thread host;
+    {
+        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
+        host = std::thread ([&] { setParam (p, 0, 1.0f); });
+        host.join();                                   // returned without waiting for the lock
+        EXPECT_EQ (p.holdL, 0.8);
+    }
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    EXPECT_EQ (p.holdL, 0.5);
+    EXPECT_EQ (p.latchL, 0.5);
+    EXPECT_EQ (p.holdCountL, 0);
+}
+
+TEST_F (MonoPpm, ReleaseClearsTheNeedleHoldAndOverCount)
+{
+    TarnOrvelMAudioProcessor p;
+    test::prepareMeter (p, 48000.0);
+    p.needleL = 0.5;
+    p.holdL = 0.8;
+    p.overCountL = 4;
+    p.holdCountL = 9;
+    p.latchL = 0.7;
+    p.releaseResources();
+
+    EXPECT_EQ (p.needleL, 0.0);
+    EXPECT_EQ (p.holdL, 0.0);
+    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (p.holdCountL, 9);
+    EXPECT_EQ (p.latchL, 0.7);
+}
+
+//==============================================================================
+TEST_F (MonoPpm, ChunkBytesAndLoading)
+{
+    TarnOrvelMAudioProcessor p;
+    setParam (p, 0, 1.0f);
+
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    ASSERT_EQ (chunk.getSize(), 39u);
+    const juce::String textPart (static_cast<const char*> (chunk.getData()) + 8, chunk.getSize() - 9);
+    EXPECT_EQ (textPart, "<TARNORVELMsettings hold=\"1\"/>");
+
+    // A loaded Hold of 1 reads "On" at once; loading does not restart the hold.
+    TarnOrvelMAudioProcessor fresh;
+    fresh.needleL = 0.4;
+    fresh.holdL = 0.9;
+    fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (text (fresh, 0), "On");
+    EXPECT_EQ (fresh.holdMode, 2.0f);
+    EXPECT_EQ (fresh.holdL, 0.9);
+
+    struct Case { const char* tag; std::initializer_list<StateChunk::Attribute> attributes; float hold; };
+
+    const Case cases[] =
+    {
+        { "tarnorvelmSETTINGS", { { "hold", 0.5 } }, 0.5f },                 // any letter case
+        { "TARNORVELMsettings", { { "other", 0.0 } }, 0.5f },                // no hold: kept
+        { "TARNORVELsettings",  { { "hold", 0.0 }, { "LRMS", 1.0 } }, 0.5f },  // the stereo PPM's
+        { "TARNKESTRAMsettings", { { "hold", 0.0 } }, 0.5f },                // the mono VU's
+        { "TARNORVELMsettings", { { "hold", 0.3 } }, 0.3f },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::MemoryBlock other;
+        StateChunk::write (other, c.tag, c.attributes);
+        fresh.setStateInformation (other.getData(), (int) other.getSize());
+        EXPECT_EQ (param (fresh, 0), c.hold) << c.tag;
+    }
+
+    EXPECT_EQ (fresh.holdMode, 1.0f);
+
+    const char junk[] = "not a chunk";
+    fresh.setStateInformation (junk, (int) sizeof (junk));
+    EXPECT_EQ (param (fresh, 0), 0.3f);
+}
+
+//==============================================================================
+TEST_F (MonoPpm, ProductionLoopIsBitIdenticalToTheLiteralSteps)
+{
+    int combo = 0;
+
+    for (int inputs : { 2, 1 })
+        for (float overRef : { 0.0f, 0.34f, 0.67f, 1.0f })
+            for (float integration : { 0.0f, 0.52f, 1.0f })
+            {
+                SCOPED_TRACE ("combo " + std::to_string (combo));
+                TarnOrvelMAudioProcessor p;
+                ppm_mono::setGlobalSetting (ppm_mono::overRefId, overRef);
+                ppm_mono::setGlobalSetting (ppm_mono::integrationId, integration);
+                ppm_mono::setGlobalSetting (ppm_mono::referenceId, 0.2f + 0.15f * (float) (combo % 5));
+                ppm_mono::setGlobalSetting (ppm_mono::holdId, 0.1f * (float) (combo % 4));
+                ppm_mono::setGlobalSetting (ppm_mono::returnId, 0.3f * (float) (combo % 3));
+                ppm_mono::setGlobalSetting (ppm_mono::overId, 0.2f * (float) (combo % 6));
+                const double rate = combo % 3 == 0 ? 48000.0 : (combo % 3 == 1 ? 44100.0 : 96000.0);
+                test::prepareMeter (p, rate, inputs);
+                MonoPpmReference ref (p);
+
+                const auto signal = test::variedSignal (rate, 2.0, combo + 3);
+                juce::Random blockSizes (combo);
+
+                for (size_t start = 0; start < signal[0].size();)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) blockSizes.nextInt (900), signal[0].size() - start);
+                    runBlock (p, ref, signal, start, n, inputs);
+                    expectIdentical (p, ref);
+                    if (HasFatalFailure()) return;
+                    start += (size_t) n;
+                }
+
+                ++combo;
+            }
+}
+
+TEST_F (MonoPpm, StaysIdenticalWhenSettingsAndHoldChangeBetweenBlocks)
+{
+    for (int inputs : { 2, 1 })
+    {
+        TarnOrvelMAudioProcessor p;
+        test::prepareMeter (p, 48000.0, inputs, inputs);
+        MonoPpmReference ref (p);
+        const auto signal = test::variedSignal (48000.0, 4.0, 60 + inputs);
+        juce::Random random (inputs);
+
+        for (size_t start = 0; start < signal[0].size();)
+        {
+            const int id = 2 + random.nextInt (7);     // 2 .. 7, and 8: the Hold parameter
+            if (id == 8)
+            {
+                setParam (p, 0, random.nextFloat());
+                ref.holdL = p.holdL;
+                ref.holdCountL = p.holdCountL;
+            }
+            else
+            {
+                ppm_mono::setGlobalSetting (id, random.nextFloat());
+            }
+
+            const int n = (int) std::min<size_t> ((size_t) random.nextInt (1500), signal[0].size() - start);
+            runBlock (p, ref, signal, start, n, inputs, inputs);
+            expectIdentical (p, ref);
+            if (HasFatalFailure()) return;
+            start += (size_t) n;
+        }
+    }
+}
+
+TEST_F (MonoPpm, APeakOnEitherSideReadsTheSame)
+{
+    const auto material = test::variedSignal (48000.0, 2.0, 21)[0];
+    TarnOrvelMAudioProcessor left, right, mono;
+    test::prepareMeter (left, 48000.0);
+    test::prepareMeter (right, 48000.0);
+    test::prepareMeter (mono, 48000.0, 1);
+    MonoPpmReference r1 (left), r2 (right), r3 (mono);
+    const auto onLeft = onOneSide (material, 0), onRight = onOneSide (material, 1);
+
+    for (size_t start = 0; start < material.size(); start += 480)
+    {
+        runBlock (left, r1, onLeft, start, 480, 2);
+        runBlock (right, r2, onRight, start, 480, 2);
+        runBlock (mono, r3, onLeft, start, 480, 1);
+
+        for (auto* p : { &right, &mono })
+        {
+            ASSERT_EQ (p->needleL, left.needleL) << start;
+            ASSERT_EQ (p->holdL, left.holdL) << start;
+            ASSERT_EQ (p->holdCountL, left.holdCountL) << start;
+            ASSERT_EQ (p->overCountL, left.overCountL) << start;
+        }
+    }
+
+    EXPECT_GT (left.holdL, 0.5);
+}
+
+TEST_F (MonoPpm, TheLargerChannelDrivesTheNeedle)
+{
+    // Each side alternately louder: the needle follows whichever is larger, so it ends above
+    // what either side alone gives.
+    const int n = 4800;
+    Signal both (2, std::vector<float> ((size_t) n)), leftOnly (2, std::vector<float> ((size_t) n, 0.0f));
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float burst = std::sin ((float) i * 0.3f);
+        const bool leftLoud = (i / 240) % 2 == 0;
+        both[0][(size_t) i] = leftLoud ? burst : 0.1f * burst;
+        both[1][(size_t) i] = leftLoud ? 0.1f * burst : 0.8f * burst;
+        leftOnly[0][(size_t) i] = both[0][(size_t) i];
+    }
+
+    TarnOrvelMAudioProcessor a, b;
+    test::prepareMeter (a, 48000.0);
+    test::prepareMeter (b, 48000.0);
+    MonoPpmReference ra (a), rb (b);
+    runBlock (a, ra, both, 0, n, 2);
+    runBlock (b, rb, leftOnly, 0, n, 2);
+    expectIdentical (a, ra);
+
+    EXPECT_NE (a.needleL, b.needleL);
+    EXPECT_GT (a.holdL, 0.8 * 3.98 * 0.9);
+}
+
+//==============================================================================
+TEST_F (MonoPpm, ChannelLayouts)
+{
+    struct Case { int inputs, outputs; };
+
+    for (auto c : { Case { 2, 2 }, Case { 1, 2 }, Case { 1, 1 } })
+    {
+        TarnOrvelMAudioProcessor p;
+        test::prepareMeter (p, 48000.0, c.inputs, c.outputs);
+        MonoPpmReference ref (p);
+        const auto signal = test::variedSignal (48000.0, 0.1, 9);
+        const auto out = runBlock (p, ref, signal, 0, 4800, c.inputs, c.outputs);
+
+        for (int ch = 0; ch < c.outputs; ++ch)
+            for (int i = 0; i < 4800; ++i)
+                ASSERT_EQ (out.getSample (ch, i), signal[(size_t) (c.inputs == 1 ? 0 : ch)][(size_t) i])
+                    << c.inputs << " in " << c.outputs << " out, channel " << ch;
+    }
+}
+
+TEST_F (MonoPpm, ZeroLengthBlockStampsButMeasuresNothing)
+{
+    TarnOrvelMAudioProcessor p;
+    test::prepareMeter (p, 48000.0);
+    MonoPpmReference ref (p);
+    const auto signal = test::variedSignal (48000.0, 0.1, 10);
+    runBlock (p, ref, signal, 0, 1000, 2);
+    const double needle = p.needleL;
+    runBlock (p, ref, signal, 1000, 0, 2);
+
+    EXPECT_EQ (p.blockSeconds, 0.0);
+    EXPECT_EQ (p.needleLPrev, (float) needle);
+    EXPECT_EQ (p.needleL, needle);
+    expectIdentical (p, ref);
+}
+
+TEST_F (MonoPpm, ConstantInputIsRemovedByTheHighPass)
+{
+    TarnOrvelMAudioProcessor p;
+    test::prepareMeter (p, 48000.0, 1);
+    MonoPpmReference ref (p);
+    Signal dc (2, std::vector<float> (48000 * 8, 0.5f));
+
+    for (size_t start = 0; start < dc[0].size(); start += 4800)
+        runBlock (p, ref, dc, start, 4800, 1);
+
+    EXPECT_LT (p.needleL, 1e-3);
+}
+
+TEST_F (MonoPpm, OverThresholdsThroughTheProcessor)
+{
+    // The digital steps are sample magnitudes whatever the reference; the analogue step lies
+    // 8.15 dB above the reference (at 0.642 for the default -12 dBFS).
+    struct Case { float overRef, reference, sample; double count; };
+
+    const Case cases[] =
+    {
+        { 0.34f, 0.5f, 0.72f, 3 }, { 0.34f, 0.5f, 0.70f, 0 }, { 0.34f, 0.9f, 0.72f, 3 }, { 0.34f, 0.9f, 0.70f, 0 },
+        { 1.0f, 0.2f, 1.0f, 0 },    { 1.0f, 0.2f, 1.01f, 3 },
+        { 0.0f, 0.5f, 0.65f, 3 },  { 0.0f, 0.5f, 0.63f, 0 }, { 0.0f, 0.9f, 0.65f, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        TarnOrvelMAudioProcessor p;
+        test::prepareMeter (p, 48000.0, 1);
+        ppm_mono::setGlobalSetting (ppm_mono::overRefId, c.overRef);
+        ppm_mono::setGlobalSetting (ppm_mono::referenceId, c.reference);
+        MonoPpmReference ref (p);
+
+        // Alternating signs pass the 4 Hz high-pass almost untouched.
+        Signal s (2, std::vector<float> (3));
+        for (size_t i = 0; i < 3; ++i)
+            s[0][i] = i % 2 == 0 ? c.sample : -c.sample;
+
+        runBlock (p, ref, s, 0, 3, 1);
+        EXPECT_EQ (p.overCountL, c.count) << c.overRef << " " << c.reference << " " << c.sample;
+    }
+}
+
+TEST_F (MonoPpm, NonFiniteInputCountsAsSilence)
+{
+    TarnOrvelMAudioProcessor hit, clean;
+    test::prepareMeter (hit, 48000.0);
+    test::prepareMeter (clean, 48000.0);
+    MonoPpmReference r1 (hit), r2 (clean);
+
+    auto signal = test::variedSignal (48000.0, 1.0, 12);
+    auto spoiled = signal;
+
+    for (size_t i = 5000; i < 5100; ++i)
+    {
+        spoiled[0][i] = std::numeric_limits<float>::quiet_NaN();
+        spoiled[1][i] = -std::numeric_limits<float>::infinity();
+        signal[0][i] = signal[1][i] = 0.0f;
+    }
+
+    spoiled[1][7000] = std::numeric_limits<float>::max();
+
+    for (size_t start = 0; start < 48000; start += 480)
+    {
+        runBlock (hit, r1, spoiled, start, 480, 2);
+        runBlock (clean, r2, signal, start, 480, 2);
+        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdL)) << start;
+
+        if (start + 480 <= 7000)
+        {
+            ASSERT_EQ (hit.needleL, clean.needleL);
+            ASSERT_EQ (hit.holdL, clean.holdL);
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (MonoPpm, MeteringWhileAStereoPpmChangesTheStore)
+{
+    using tarn::platform::SettingsStore;
+
+    TarnOrvelMAudioProcessor p;
+    test::prepareMeter (p, 48000.0);
+
+    // The stereo PPM's writer, storing new settings from its own thread as its editor and closing
+    // instances do.
+    std::atomic<bool> stop { false };
+    std::thread stereoPpm ([&]
+    {
+        juce::Random random (5);
+
+        while (! stop)
+        {
+            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
+                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    juce::Random hostRandom (2);
+    juce::MemoryBlock chunk;
+    int reads = 0;
+
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
+        {
+            setParam (p, 0, hostRandom.nextFloat());
+            text (p, 0);
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        },
+        [&]
+        {
+            // The editor's timer under the lock: restart the hold as a meter click does, consume overs.
+            p.applyPendingHoldRestart();
+            p.needleLShown = (float) p.needleL;
+            p.holdLShown = (float) juce::jmax (p.holdL, p.latchL);
+            if (p.overCountL >= ppm_mono::globalSettings().overSamples) p.overCountL = 0;
+            if (p.holdMode == 1.0f) p.restartHold();
+        },
+        [&]
+        {
+            // The message thread: the periodic read, and now and then a new instance reading too.
+            ppm_mono::loadGlobalSettings();
+            if (++reads % 20 == 0) TarnOrvelMAudioProcessor another;
+        });
+
+    stop = true;
+    stereoPpm.join();
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_GT (reads, 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+
+    // What the stereo PPM stored last is what the mono one reads.
+    PpmSettingsLaws::registry().write (PpmSettingsLaws::reference, 1.0f);
+    ppm_mono::loadGlobalSettings();
+    EXPECT_EQ (ppm_mono::globalSettings().refGain, 1.0);
+}

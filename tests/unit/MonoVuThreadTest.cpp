@@ -1,0 +1,71 @@
+// A mono VU instance metering on an audio thread while the stereo VU meter changes the settings in
+// the store, the mono editor's poll reads them back, a host thread sets the parameter and chunks
+// and makes further instances (each reading the store), and an editor-like timer reads the meter
+// under a try-lock. Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared
+// fields race-free.
+#include <vu_mono/PluginProcessor.h>
+#include <shared/MeterDisplay.h>
+#include <support/TestSupport.h>
+#include <support/ThreadRig.h>
+
+using namespace tarn;
+
+namespace
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    void setParam (TarnKestraMAudioProcessor& p, int i, float v)  { p.setParameter (i, v); }
+    juce::String paramText (TarnKestraMAudioProcessor& p, int i)  { return p.getParameterText (i); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)
+{
+    test::ScopedStoreFolder store;
+
+    TarnKestraMAudioProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+
+    juce::Random hostRandom (2), stereoRandom (3);
+    juce::MemoryBlock chunk;
+    int ticks = 0, hostSteps = 0;
+    bool ledLatched = false;
+
+    const vu::Setting settings[] = { vu::Setting::type, vu::Setting::reference, vu::Setting::integration,
+                                     vu::Setting::backlight, vu::Setting::hold, vu::Setting::overCount,
+                                     vu::Setting::overReference };
+
+    const int blocks = test::runAllThreadsAtOnce (p,
+        [&]
+        {
+            setParam (p, 0, hostRandom.nextFloat());
+            paramText (p, 0);
+            p.getStateInformation (chunk);
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+            // Another instance made on the host's thread reads the store into the same settings.
+            if ((++hostSteps % 25) == 0)
+                TarnKestraMAudioProcessor another;
+        },
+        [&]
+        {
+            const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+            p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
+            p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
+            if (p.holdMode == 1.0f) display::latchInfinityHold (p.holdLShown, p.latchL);
+            display::takeOverLamp (p.overCountL, vu_mono::globalSettings().overSamples, ledLatched, false);
+            if ((++ticks % 50) == 0) p.resetInfinityHold (f);
+        },
+        [&]
+        {
+            // The stereo meter writes a setting as it does when its back face is left ...
+            const auto setting = settings[stereoRandom.nextInt (7)];
+            RegistryNumber::write (vu::registryKey, vu::storeValueOf (setting).name, stereoRandom.nextFloat());
+
+            // ... and the mono editor's poll reads the store, outside the callback lock.
+            p.loadGlobalSettings();
+        });
+
+    EXPECT_GT (blocks, 0);
+    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+}

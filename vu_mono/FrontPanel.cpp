@@ -1,0 +1,52 @@
+#include "FrontPanel.h"
+
+#include <shared/EmbeddedImages.h>
+
+FrontPanel::FrontPanel()
+    : tarn::FrontPanelEvents (flipZone())
+{
+    setSize (274, 167);
+    backlightIndex = 2;
+    flipRequest = false;
+    uiChanged = false;
+
+    background = tarn::loadEmbeddedImage ("frontBackgroundImage");
+    dialStrip = tarn::loadEmbeddedImage ("backlightDialImage");
+
+    // The meter is given the raw Hold parameter and decides itself whether the hold needle shows.
+    meter = std::make_unique<COldVuMeter2> (juce::Point<float> (128.0f, 155.0f), 3.0f, 134.0f, 121.0f, 134.0f,
+                                            COldVuMeter2::HoldInput::holdParameter);
+    addAndMakeVisible (meter.get());
+    meter->setBounds (12, 16, 250, 116);
+
+    helpButton = std::make_unique<juce::ToggleButton>();
+    helpButton->setBounds (262, 0, 16, 14);
+    helpButton->addListener (this);
+    helpButton->setLookAndFeel (&helpLook);
+    addAndMakeVisible (helpButton.get());
+    helpTarget = helpButton.get();
+
+    holdSwitch = std::make_unique<juce::Slider>();
+    holdSwitch->setSliderStyle (juce::Slider::LinearHorizontal);
+    holdSwitch->setBounds (167, 142, 87, 24);
+    holdSwitch->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    holdSwitch->setRange (0, 2, 1);
+    holdSwitch->setLookAndFeel (&holdLook);
+    addAndMakeVisible (holdSwitch.get());
+    holdSwitch->addListener (this);
+    holdSwitch->setDoubleClickReturnValue (true, 0);
+}
+
+FrontPanel::~FrontPanel()
+{
+    // The controls go before the looks they are drawn with.
+    meter.reset();
+    holdSwitch.reset();
+    helpButton.reset();
+    manualFile.reset();
+}
+
+void FrontPanel::paint (juce::Graphics& g)
+{
+    tarn::drawPanelPicture (g, background, *this);
+}

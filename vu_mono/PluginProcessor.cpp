@@ -1,0 +1,263 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <shared/MeterDisplay.h>
+#include <shared/StateChunk.h>
+#include <shared/MeterCommon.h>
+
+using namespace tarn;
+
+namespace
+{
+    constexpr const char* chunkTag = "TARNKESTRAMsettings";
+
+    double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
+
+    /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
+    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
+}
+
+//==============================================================================
+TarnKestraMAudioProcessor::TarnKestraMAudioProcessor()
+{
+    ballisticsL = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
+    highPassL   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    highPassR   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+
+    // Every instance brings the whole process up to the values stored now.
+    loadGlobalSettings();
+
+    holdParam = 0.0f;
+    holdMode = 0.0f;
+
+    const auto rate = getSampleRate();
+    rateForHold = (rate >= 22050.0 && rate <= 192000.0) ? rate : 44100.0;
+
+    needleL = holdL = holdCountL = 0;
+    latchL = 0.0;
+    overCountL = 0;
+}
+
+TarnKestraMAudioProcessor::~TarnKestraMAudioProcessor()
+{
+    // Nothing is written to the store: the stereo meter owns the settings.
+    ballisticsL.reset();
+    highPassL.reset();
+    highPassR.reset();
+}
+
+//==============================================================================
+void TarnKestraMAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const double r = clampRate (sampleRate);
+
+    for (auto* f : { ballisticsL.get(), highPassL.get(), highPassR.get() })
+        f->setSampleRate (getSampleRate());
+
+    rateForHold = r;
+    holdSamples = (float) (vu_mono::globalSettings().holdMs * 0.001 * r);
+}
+
+void TarnKestraMAudioProcessor::releaseResources()
+{
+    for (auto* f : { ballisticsL.get(), highPassL.get(), highPassR.get() })
+        f->clearHistory();
+
+    rateForHold = clampRate (getSampleRate());
+
+    needleL = holdL = holdCountL = 0;
+    overCountL = 0;
+}
+
+void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    using namespace VuMeasurement;
+
+    const int n = buffer.getNumSamples();
+    const int in = routeBlock (buffer);
+
+    needleLPrev = needleL;
+    holdLPrev = holdL;
+
+    const auto fsF = (float) getSampleRate();
+    blockTime = juce::Time::getMillisecondCounter() * 0.001;
+    blockSeconds = (double) ((float) n / fsF);
+
+    const auto& g = vu_mono::globalSettings();
+    const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
+    const auto block = makeBlock (settings, fsF, rateForHold);
+    holdSamples = block.holdSamples;
+
+    if (in < 1)
+        return;
+
+    tunings.update (*ballisticsL, block, settings.integrationMs);
+
+    Needle needle;
+    needle.load (*ballisticsL, needleL, holdL, holdCountL, overCountL);
+
+    auto hpL = *highPassL;
+    auto hpR = *highPassR;
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = in >= 2 ? buffer.getReadPointer (1) : nullptr;
+
+    // The sample loop, with the high-pass step chosen once per block. Two inputs drive the needle
+    // with the average of their rectified levels; one input drives it alone.
+    const auto measure = [&] (auto highPass)
+    {
+        if (inR != nullptr)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto l = (float) highPass (hpL, measurable (inL[i]));
+                const auto r = (float) highPass (hpR, measurable (inR[i]));
+                const float sum = std::abs (l) + std::abs (r);
+                needle.step ((float) (0.5 * (double) sum), block, tunings);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                needle.step (std::abs ((float) highPass (hpL, measurable (inL[i]))), block, tunings);
+        }
+    };
+
+    if (hpL.runsAsSecondOrder() && hpR.runsAsSecondOrder())
+        measure ([] (MeterFilter& f, double x) { return f.processSecondOrderSample (x); });
+    else
+        measure ([] (MeterFilter& f, double x) { return f.processSample (x); });
+
+    if (inR != nullptr)
+        *highPassR = hpR;
+
+    *highPassL = hpL;
+    needle.store (*ballisticsL, tunings);
+
+    needleL = needle.needle;
+    holdL = needle.hold;
+    holdCountL = needle.holdCount;
+    overCountL = needle.overCount;
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* TarnKestraMAudioProcessor::createEditor()
+{
+    return new TarnKestraMAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+const juce::String TarnKestraMAudioProcessor::getParameterName (int index)
+{
+    return index == 0 ? "Hold" : " ";
+}
+
+float TarnKestraMAudioProcessor::getParameter (int index)
+{
+    return index == 0 ? (float) holdParam : 0.0f;
+}
+
+const juce::String TarnKestraMAudioProcessor::getParameterText (int index)
+{
+    if (index != 0)
+        return " ";
+
+    const float mode = holdMode;
+    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+}
+
+void TarnKestraMAudioProcessor::setParameter (int index, float value)
+{
+    if (index == 0)
+        setHoldParameter (value);
+}
+
+void TarnKestraMAudioProcessor::setHoldParameter (float value) noexcept
+{
+    holdParam = value;
+    holdMode = holdModeFor (value);
+
+    // A repeated Infinity value keeps the latch: the editor sends the Hold value again after any
+    // change of its controls, which must not restart the Infinity hold.
+    if (holdMode != 1.0f)
+        latchL = -0.05;
+}
+
+//==============================================================================
+void TarnKestraMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam } });
+}
+
+void TarnKestraMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    double hold = holdParam;
+
+    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold } }))
+        return;
+
+    holdParam = (float) hold;
+    holdMode = holdModeFor (holdParam);
+}
+
+//==============================================================================
+void TarnKestraMAudioProcessor::loadGlobalSettings()
+{
+    // The store first, with nothing held: a read of the file takes a while.
+    float values[std::size (vu_mono::loadOrder)];
+    const auto& store = vu_mono::numbering().registry();
+
+    for (size_t i = 0; i < std::size (vu_mono::loadOrder); ++i)
+        values[i] = store.readForLoading (vu_mono::loadOrder[i]);
+
+    for (size_t i = 0; i < std::size (vu_mono::loadOrder); ++i)
+        setGlobalSetting (vu_mono::loadOrder[i], values[i]);
+}
+
+void TarnKestraMAudioProcessor::setGlobalSetting (int index, float value)
+{
+    const auto setting = vu_mono::numbering().settingOf (index);
+
+    if (! setting)
+        return;
+
+    auto& s = vu_mono::globalSettings();
+    const bool integrationChanged = vu::applySetting (s, *setting, value);
+
+    // Restarting the needle's filter drops the needle to zero: only a new integration time does
+    // that, never a read that brings the same one.
+    if (*setting == vu::Setting::integration && (integrationChanged || ! ballisticsTuned))
+        restartBallistics (s.integrationMs);
+}
+
+void TarnKestraMAudioProcessor::restartBallistics (double integrationMs)
+{
+    // The audio thread runs this filter: retune it between two blocks, never inside one.
+    const juce::ScopedLock sl (getCallbackLock());
+
+    ballisticsL->frequency = 500.0 / integrationMs;
+    ballisticsL->computeCoefficients();
+    ballisticsL->clearHistory();
+    ballisticsTuned = true;
+}
+
+//==============================================================================
+void TarnKestraMAudioProcessor::resetInfinityHold (float fraction)
+{
+    if (holdMode != 1.0f)
+        return;
+
+    if (latchL != -0.05)
+    {
+        needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
+        latchL = (double) needleLShown;
+    }
+
+    holdL = (float) latchL;
+    holdCountL = 0;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TarnKestraMAudioProcessor();
+}

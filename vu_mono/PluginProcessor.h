@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <shared/MeterProcessor.h>
+#include <shared/MeterFilter.h>
+#include <shared/Relaxed.h>
+#include <shared/VuMeasurement.h>
+#include "MonoVuSettings.h"
+
+//==============================================================================
+/** The mono VU meter "TARN KESTRAM": passes its audio through and measures it with one VU needle
+    (the average of the two rectified input channels, or the one input), with a peak hold and an
+    over counter, and keeps the Hold host parameter.
+
+    It follows the stereo VU meter's settings, which it only reads: every instance reads them when
+    it is made, its editor when it opens, when its back face is left and, in one editor of the
+    process, periodically.
+*/
+class TarnKestraMAudioProcessor  : public tarn::MeterProcessor
+{
+public:
+    //==============================================================================
+    TarnKestraMAudioProcessor();
+    ~TarnKestraMAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override                { return "TARN KESTRAM"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+
+    //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return 1; }
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Reads all seven settings from the store, then applies them to the process-wide settings.
+        The store is read first, with no lock held; applying takes the callback lock only to
+        restart the needle's filter when the integration time has changed. */
+    void loadGlobalSettings();
+
+    /** Applies a raw meter setting (index 2 .. 8) to the process-wide settings and derives its
+        working values. When the integration time changes (or on this instance's first read) the
+        needle's ballistic filter is retuned and restarted from rest; an unchanged integration
+        time leaves the needle alone. */
+    void setGlobalSetting (int index, float value);
+
+    /** Editor helper, called with the callback lock held after a click on the meter: in Infinity
+        mode, restarts the latched hold from the needle as it is shown at this fraction of the
+        block. */
+    void resetInfinityHold (float fraction);
+
+    //==============================================================================
+    // Meter state. The audio thread writes the needle, hold and over fields while it holds the
+    // callback lock; the editor's timer reads them only while it holds the same lock.
+    double rateForHold = 44100.0;
+    float needleL = 0;
+    float needleLPrev = 0;
+    float needleLShown = 0;
+    float holdL = 0;
+    float holdCountL = 0;
+    float holdLPrev = 0;
+    float holdLShown = 0;
+    tarn::Relaxed<double> latchL { 0.0 };
+    tarn::Relaxed<float> holdParam { 0.0f };
+    tarn::Relaxed<float> holdMode { 0.0f };
+    double overCountL = 0;
+    double blockSeconds = 0;
+    double blockTime = 0;
+    std::unique_ptr<tarn::MeterFilter> ballisticsL;
+    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
+    float holdSamples = 0;
+
+private:
+    void setHoldParameter (float value) noexcept;
+    void restartBallistics (double integrationMs);
+
+    tarn::VuMeasurement::Tunings tunings;
+    bool ballisticsTuned = false;
+
+    //==============================================================================
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraMAudioProcessor)
+};
