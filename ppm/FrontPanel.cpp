@@ -23,28 +23,13 @@ FrontPanel::FrontPanel()
     meterR->setBounds (meterBoundsR());
 
     lrmsButton = std::make_unique<juce::ToggleButton>();
-    lrmsButton->setClickingTogglesState (true);
-    lrmsButton->setBounds (8, 142, 87, 24);
-    lrmsButton->setLookAndFeel (&lrmsLook);
-    addAndMakeVisible (lrmsButton.get());
-    lrmsButton->addListener (this);
+    setUpLrmsButton (*lrmsButton, { 8, 142, 87, 24 }, lrmsLook);
 
     holdSwitch = std::make_unique<juce::Slider>();
-    holdSwitch->setSliderStyle (juce::Slider::LinearHorizontal);
-    holdSwitch->setBounds (433, 142, 87, 24);
-    holdSwitch->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    holdSwitch->setRange (0, 2, 1);
-    holdSwitch->setLookAndFeel (&holdLook);
-    addAndMakeVisible (holdSwitch.get());
-    holdSwitch->addListener (this);
-    holdSwitch->setDoubleClickReturnValue (true, 0);
+    setUpHoldSwitch (*holdSwitch, { 433, 142, 87, 24 }, holdLook);
 
     helpButton = std::make_unique<juce::ToggleButton>();
-    helpButton->setBounds (528, 0, 16, 14);
-    helpButton->addListener (this);
-    helpButton->setLookAndFeel (&helpLook);
-    addAndMakeVisible (helpButton.get());
-    helpTarget = helpButton.get();
+    setUpHelpButton (*helpButton, { 528, 0, 16, 14 }, helpLook);
 }
 
 FrontPanel::~FrontPanel()

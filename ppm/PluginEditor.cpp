@@ -25,17 +25,10 @@ TarnOrvelAudioProcessorEditor::TarnOrvelAudioProcessorEditor (TarnOrvelAudioProc
     setSize (540, 167);
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
-    addAndMakeVisible (frontPanel.get());
+    addFace (*frontPanel, true, *this);
 
     ledLatchedR = ledLatchedL = false;
 
@@ -76,14 +69,12 @@ void TarnOrvelAudioProcessorEditor::updateMeters()
 
     const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-    // A click on either meter restarts both holds from the needles, in every hold mode. The holds'
-    // glide starts there too: gliding down from the old hold would raise the Infinity latch
-    // straight back towards the peak the click was meant to clear.
+    // A click on either meter restarts both holds from the needles, in every hold mode.
     if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
     {
         p.restartHolds();
-        p.holdLPrev = (float) p.holdL;
-        p.holdRPrev = (float) p.holdR;
+        display::glideFromRestart (p.holdLPrev, p.holdL);
+        display::glideFromRestart (p.holdRPrev, p.holdR);
     }
 
     const float mode = p.holdMode;
@@ -180,18 +171,7 @@ void TarnOrvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcas
         back.repaint();
     }
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        ppm::saveGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    display::turnRequestedFace (*this, front, back, [] { ppm::saveGlobalSettings(); });
 
     back.uiChanged = false;
     front.uiChanged = false;

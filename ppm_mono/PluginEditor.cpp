@@ -11,17 +11,10 @@ TarnOrvelMAudioProcessorEditor::TarnOrvelMAudioProcessorEditor (TarnOrvelMAudioP
     setSize (274, 167);
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
-    addAndMakeVisible (frontPanel.get());
+    addFace (*frontPanel, true, *this);
 
     ledLatchedL = false;
 
@@ -68,7 +61,10 @@ void TarnOrvelMAudioProcessorEditor::updateMeter()
 
     // A click on the meter starts the hold again from the needle, in every hold mode.
     if (display::takeClick ({ &meter.clickedHold }))
+    {
         p.restartHold();
+        display::glideFromRestart (p.holdLPrev, p.holdL);
+    }
 
     p.needleLShown = display::shownValueMixed (p.needleLPrev, p.needleL, f);
     p.holdLShown = display::shownValueMixed (p.holdLPrev, p.holdL, f);
@@ -107,18 +103,7 @@ void TarnOrvelMAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
     if (! front.flipRequest && ! back.flipRequest)
         notifyHost (processorRef, 0, (float) (front.holdSwitch->getValue() * 0.5));
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        ppm_mono::loadGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    display::turnRequestedFace (*this, front, back, [] { ppm_mono::loadGlobalSettings(); });
 
     front.uiChanged = false;
 }

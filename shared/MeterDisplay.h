@@ -62,6 +62,16 @@ void latchInfinityHold (float& holdShown, Latch& latch) noexcept
         holdShown = (float) latched;
 }
 
+/** After a restart of a hold (a click on a meter) the hold's glide starts at the restarted value,
+    not at the value the hold had when the last block began: gliding down from that older value,
+    the peak the restart is meant to clear, would raise the Infinity latch straight back towards
+    it. The next block starts its glide from the restarted value anyway. */
+template <typename Value>
+void glideFromRestart (float& holdPrevious, Value restartedHold) noexcept
+{
+    holdPrevious = (float) restartedHold;
+}
+
 //==============================================================================
 /** The lamp values the editors hand to their meters. */
 namespace lamp
@@ -141,5 +151,25 @@ void turnToBackFace (juce::Component& editor, juce::Component& front, juce::Comp
     the front panel comes forward, the back one goes behind, and the editor repaints. Whatever an
     editor does on leaving the back face (saving or reading the settings) comes before this. */
 void turnToFrontFace (juce::Component& editor, juce::Component& front, juce::Component& back);
+
+/** Turns the faces as a click on a panel asked: the front face's request turns to the back face;
+    the back face's first runs leavingBack (where an editor saves or reads the settings), then
+    turns to the front face. Each request is cleared as it is taken. */
+template <typename Front, typename Back, typename LeavingBack>
+void turnRequestedFace (juce::Component& editor, Front& front, Back& back, LeavingBack&& leavingBack)
+{
+    if (front.flipRequest)
+    {
+        front.flipRequest = false;
+        turnToBackFace (editor, front, back);
+    }
+
+    if (back.flipRequest)
+    {
+        leavingBack();
+        back.flipRequest = false;
+        turnToFrontFace (editor, front, back);
+    }
+}
 
 } // namespace tarn::display

@@ -27,6 +27,20 @@ public:
 
     void parentHierarchyChanged() override;
 
+protected:
+    /** Adds one face (a panel) of the editor: opaque, at the editor's top left corner at the size
+        it gave itself, shown or hidden, its change messages going to the listener. A face added
+        later lies in front of the ones before it. */
+    template <typename Face>
+    void addFace (Face& face, bool shown, juce::ChangeListener& listener)
+    {
+        addAndMakeVisible (face);
+        face.setOpaque (true);
+        face.setTopLeftPosition (0, 0);
+        face.setVisible (shown);
+        face.addChangeListener (&listener);
+    }
+
 private:
     juce::uint32 paintedPeer = 0;
 

@@ -26,6 +26,20 @@ void drawBackPanelTexts (juce::Graphics& g, std::initializer_list<PanelText> tex
         g.drawFittedText (t.text, t.box, juce::Justification::centredBottom, 1, 0.7f);
 }
 
+void setUpPanelSlider (juce::Component& panel, juce::Slider::Listener& listener, juce::Slider& s,
+                       juce::Slider::SliderStyle style, juce::Rectangle<int> bounds, double maximum,
+                       juce::LookAndFeel& look, double doubleClickValue)
+{
+    s.setSliderStyle (style);
+    s.setBounds (bounds);
+    s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    s.setRange (0, maximum, 1);
+    s.setLookAndFeel (&look);
+    s.setDoubleClickReturnValue (true, doubleClickValue);
+    panel.addAndMakeVisible (s);
+    s.addListener (&listener);
+}
+
 //==============================================================================
 namespace
 {
@@ -51,6 +65,29 @@ FrontPanelEvents::FrontPanelEvents (juce::Rectangle<int> flipZone)
 }
 
 FrontPanelEvents::~FrontPanelEvents() = default;
+
+void FrontPanelEvents::setUpHoldSwitch (juce::Slider& holdSwitch, juce::Rectangle<int> bounds, juce::LookAndFeel& look)
+{
+    setUpPanelSlider (*this, *this, holdSwitch, juce::Slider::LinearHorizontal, bounds, 2, look, 0);
+}
+
+void FrontPanelEvents::setUpLrmsButton (juce::Button& lrmsButton, juce::Rectangle<int> bounds, juce::LookAndFeel& look)
+{
+    lrmsButton.setClickingTogglesState (true);
+    lrmsButton.setBounds (bounds);
+    lrmsButton.setLookAndFeel (&look);
+    addAndMakeVisible (lrmsButton);
+    lrmsButton.addListener (this);
+}
+
+void FrontPanelEvents::setUpHelpButton (juce::Button& helpButton, juce::Rectangle<int> bounds, juce::LookAndFeel& look)
+{
+    helpButton.setBounds (bounds);
+    helpButton.addListener (this);
+    helpButton.setLookAndFeel (&look);
+    addAndMakeVisible (helpButton);
+    helpTarget = &helpButton;
+}
 
 void FrontPanelEvents::mouseDown (const juce::MouseEvent& e)
 {
@@ -99,14 +136,7 @@ void BackPanelEvents::sliderValueChanged (juce::Slider* slider)
 void BackPanelEvents::setUpSlider (juce::Slider& s, juce::Slider::SliderStyle style, juce::Rectangle<int> bounds,
                                    double maximum, juce::LookAndFeel& look, double doubleClickValue)
 {
-    s.setSliderStyle (style);
-    s.setBounds (bounds);
-    s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    s.setRange (0, maximum, 1);
-    s.setLookAndFeel (&look);
-    s.setDoubleClickReturnValue (true, doubleClickValue);
-    addAndMakeVisible (s);
-    s.addListener (this);
+    setUpPanelSlider (*this, *this, s, style, bounds, maximum, look, doubleClickValue);
 }
 
 void BackPanelEvents::buttonClicked (juce::Button*)

@@ -25,6 +25,12 @@ struct PanelText
     empty text draws nothing. */
 void drawBackPanelTexts (juce::Graphics&, std::initializer_list<PanelText> texts);
 
+/** Sets up a switch or knob of a panel: style, bounds, no text box, range 0 to maximum in whole
+    steps, look, double-click value; then the panel adds it and listens to it. */
+void setUpPanelSlider (juce::Component& panel, juce::Slider::Listener& listener, juce::Slider&,
+                       juce::Slider::SliderStyle, juce::Rectangle<int> bounds, double maximum,
+                       juce::LookAndFeel&, double doubleClickValue);
+
 //==============================================================================
 /** What every front panel does with its events: a control change or a click in the flip zone
     becomes a flag and a change message to the editor, which applies it; the help button also
@@ -51,11 +57,24 @@ public:
     std::unique_ptr<juce::File> manualFile;
 
 protected:
-    /** The button that opens the manual (set by the panel that creates it). */
-    juce::Button* helpTarget = nullptr;
+    /** Sets up the three-position hold switch: a horizontal slider without a text box over 0 (Off),
+        1 (Infinity) and 2 (On) in whole steps, drawn by its look; a double-click returns it to Off.
+        The panel adds it and listens to it. */
+    void setUpHoldSwitch (juce::Slider&, juce::Rectangle<int> bounds, juce::LookAndFeel&);
+
+    /** Sets up the LR/MS switch of the stereo panels: a button whose click toggles it, drawn by
+        its look. The panel adds it and listens to it. */
+    void setUpLrmsButton (juce::Button&, juce::Rectangle<int> bounds, juce::LookAndFeel&);
+
+    /** Sets up the small help button, drawn by its look: the panel listens to it, adds it and
+        opens the manual when it is clicked. */
+    void setUpHelpButton (juce::Button&, juce::Rectangle<int> bounds, juce::LookAndFeel&);
 
 private:
     juce::Rectangle<int> flipArea;
+
+    /** The button that opens the manual. */
+    juce::Button* helpTarget = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FrontPanelEvents)
 };
@@ -85,8 +104,7 @@ protected:
     /** A knob whose setting the editor applies on a command message carrying this number. */
     void postsCommand (juce::Slider* knob, int commandId)   { commands.push_back ({ knob, commandId }); }
 
-    /** Sets up one slider of the panel: style, bounds, no text box, range 0 to maximum in whole
-        steps, look, double-click value; then adds it and listens to it. */
+    /** Sets up one slider of the panel (setUpPanelSlider). */
     void setUpSlider (juce::Slider&, juce::Slider::SliderStyle, juce::Rectangle<int> bounds,
                       double maximum, juce::LookAndFeel&, double doubleClickValue);
 

@@ -29,17 +29,10 @@ TarnKestraAudioProcessorEditor::TarnKestraAudioProcessorEditor (TarnKestraAudioP
     ledLatchedL = ledLatchedR = false;
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    addAndMakeVisible (frontPanel.get());
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
+    addFace (*frontPanel, true, *this);
 
     frontPanel->meterL->setValues (0, 0, 0, 0);
     frontPanel->meterR->setValues (0, 0, 0, 0);
@@ -187,18 +180,7 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
         composeFrontPicture();
     }
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        tarn::vu::saveGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    display::turnRequestedFace (*this, front, back, [] { tarn::vu::saveGlobalSettings(); });
 
     back.uiChanged = false;
     front.uiChanged = false;

@@ -327,6 +327,8 @@ void TarnKestraAudioProcessor::resetInfinityHold (float fraction)
     holdCountL = holdCountR = 0;
     holdR = (float) latchR;
     holdL = (float) latchL;
+    display::glideFromRestart (holdRPrev, holdR);
+    display::glideFromRestart (holdLPrev, holdL);
 }
 
 //==============================================================================

@@ -20,21 +20,10 @@ FrontPanel::FrontPanel()
     meter->setBounds (12, 16, 250, 116);
 
     helpButton = std::make_unique<juce::ToggleButton>();
-    helpButton->setBounds (262, 0, 16, 14);
-    helpButton->addListener (this);
-    helpButton->setLookAndFeel (&helpLook);
-    addAndMakeVisible (helpButton.get());
-    helpTarget = helpButton.get();
+    setUpHelpButton (*helpButton, { 262, 0, 16, 14 }, helpLook);
 
     holdSwitch = std::make_unique<juce::Slider>();
-    holdSwitch->setSliderStyle (juce::Slider::LinearHorizontal);
-    holdSwitch->setBounds (167, 142, 87, 24);
-    holdSwitch->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    holdSwitch->setRange (0, 2, 1);
-    holdSwitch->setLookAndFeel (&holdLook);
-    addAndMakeVisible (holdSwitch.get());
-    holdSwitch->addListener (this);
-    holdSwitch->setDoubleClickReturnValue (true, 0);
+    setUpHoldSwitch (*holdSwitch, { 167, 142, 87, 24 }, holdLook);
 }
 
 FrontPanel::~FrontPanel()

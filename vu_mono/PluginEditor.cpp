@@ -14,17 +14,10 @@ TarnKestraMAudioProcessorEditor::TarnKestraMAudioProcessorEditor (TarnKestraMAud
     ledLatchedL = false;
 
     backPanel = std::make_unique<BackPanel>();
-    addAndMakeVisible (backPanel.get());
-    backPanel->setOpaque (true);
-    backPanel->setTopLeftPosition (0, 0);
-    backPanel->setVisible (false);
-    backPanel->addChangeListener (this);
+    addFace (*backPanel, false, *this);
 
     frontPanel = std::make_unique<FrontPanel>();
-    addAndMakeVisible (frontPanel.get());
-    frontPanel->setOpaque (true);
-    frontPanel->setTopLeftPosition (0, 0);
-    frontPanel->addChangeListener (this);
+    addFace (*frontPanel, true, *this);
 
     frontPanel->meter->setValues (0, 0, 0, 0);
 
@@ -142,19 +135,8 @@ void TarnKestraMAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadc
         composeDial();
     }
 
-    if (front.flipRequest)
-    {
-        front.flipRequest = false;
-        display::turnToBackFace (*this, front, back);
-    }
-
-    if (back.flipRequest)
-    {
-        // Leaving the back face brings the settings up to what the store holds now.
-        processorRef.loadGlobalSettings();
-        back.flipRequest = false;
-        display::turnToFrontFace (*this, front, back);
-    }
+    // Leaving the back face brings the settings up to what the store holds now.
+    display::turnRequestedFace (*this, front, back, [this] { processorRef.loadGlobalSettings(); });
 
     front.uiChanged = false;
 }

@@ -254,6 +254,7 @@ void TarnKestraMAudioProcessor::resetInfinityHold (float fraction)
 
     holdL = (float) latchL;
     holdCountL = 0;
+    display::glideFromRestart (holdLPrev, holdL);
 }
 
 //==============================================================================

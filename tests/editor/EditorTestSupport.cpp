@@ -93,4 +93,26 @@ std::string describe (juce::Rectangle<int> r)
          + std::to_string (r.getWidth()) + ", " + std::to_string (r.getHeight()) + ")";
 }
 
+std::string describeAll (const std::vector<juce::Rectangle<int>>& zones)
+{
+    std::string text;
+
+    for (const auto& z : zones)
+        text += describe (z) + " ";
+
+    return text;
+}
+
+int countMatchingOutside (const juce::Image& painted, juce::Rectangle<int> outside, bool (*matches) (juce::Colour))
+{
+    int count = 0;
+
+    for (int y = 0; y < painted.getHeight(); ++y)
+        for (int x = 0; x < painted.getWidth(); ++x)
+            if (! outside.contains (x, y) && matches (painted.getPixelAt (x, y)))
+                ++count;
+
+    return count;
+}
+
 } // namespace tarn::test

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cmath>
 #include <string>
+#include <vector>
 
 // Helpers of the editor component tests. The whole program runs under one framework GUI
 // initialisation (a message manager, no window): components paint into images and receive
@@ -34,5 +36,41 @@ juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> posi
 
 /** "(x, y, w, h)" for readable failures. */
 std::string describe (juce::Rectangle<int>);
+
+/** Every zone described, each followed by a blank. */
+std::string describeAll (const std::vector<juce::Rectangle<int>>&);
+
+//==============================================================================
+/** A needle meter (either kind) that records the zones it asks to repaint, in order. */
+template <typename Meter>
+class ZoneRecorder  : public Meter
+{
+public:
+    using Meter::Meter;
+
+    std::vector<juce::Rectangle<int>> zones;
+
+protected:
+    void repaintZone (juce::Rectangle<int> zone) override
+    {
+        zones.push_back (zone);
+        Meter::repaintZone (zone);
+    }
+};
+
+/** An angle in radians, in degrees. */
+inline double degrees (double radians)    { return radians * 180.0 / juce::MathConstants<double>::pi; }
+
+/** Pixels of a painted meter, outside one zone (its lamp), whose colour matches. */
+int countMatchingOutside (const juce::Image& painted, juce::Rectangle<int> outside, bool (*matches) (juce::Colour));
+
+/** The pixel under the point at 'radius' along the needle of a meter of this kind that shows
+    'value', turning about 'pivot'. */
+template <typename Meter>
+juce::Colour pixelOnNeedle (const juce::Image& painted, juce::Point<float> pivot, float value, float radius)
+{
+    const auto p = Meter::needlePoint (pivot, Meter::needleAngle (value), radius);
+    return painted.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
+}
 
 } // namespace tarn::test

@@ -12,7 +12,9 @@
 using tarn::ppm::COldVuMeter2;
 using tarn::test::countDifferences;
 using tarn::test::countVisible;
+using tarn::test::degrees;
 using tarn::test::describe;
+using tarn::test::describeAll;
 using tarn::test::paintToImage;
 
 namespace
@@ -32,36 +34,15 @@ const juce::Point<float> leftPivot { 126.0f, 149.8f };
 
 // The left meter of the PPM front panels: pivot (126, 149.8), needle radii 3 and 121, hold radii
 // 108 and 121, 250 x 115 pixels; it records the repaints it asks for.
-class RecordingMeter  : public COldVuMeter2
+class RecordingMeter  : public tarn::test::ZoneRecorder<COldVuMeter2>
 {
 public:
     explicit RecordingMeter (juce::Point<float> pivotPoint = leftPivot)
-        : COldVuMeter2 (pivotPoint, 3.0f, 121.0f, 108.0f, 121.0f)
+        : ZoneRecorder (pivotPoint, 3.0f, 121.0f, 108.0f, 121.0f)
     {
         setSize (250, 115);
     }
-
-    std::vector<juce::Rectangle<int>> zones;
-
-protected:
-    void repaintZone (juce::Rectangle<int> zone) override
-    {
-        zones.push_back (zone);
-        COldVuMeter2::repaintZone (zone);
-    }
 };
-
-std::string describeAll (const std::vector<juce::Rectangle<int>>& zones)
-{
-    std::string text;
-
-    for (const auto& z : zones)
-        text += describe (z) + " ";
-
-    return text;
-}
-
-double degrees (double radians)    { return radians * 180.0 / juce::MathConstants<double>::pi; }
 
 bool isNeedleColour (juce::Colour c)
 {
@@ -73,21 +54,13 @@ bool isHoldRed (juce::Colour c)    { return c.getAlpha() > 200 && c.getRed() > 2
 
 int countMatching (const juce::Image& painted, bool (*matches) (juce::Colour))
 {
-    int count = 0;
-
-    for (int y = 0; y < painted.getHeight(); ++y)
-        for (int x = 0; x < painted.getWidth(); ++x)
-            if (! ledZone.contains (x, y) && matches (painted.getPixelAt (x, y)))
-                ++count;
-
-    return count;
+    return tarn::test::countMatchingOutside (painted, ledZone, matches);
 }
 
 // The pixel under the point at 'radius' along a needle showing 'value'.
 juce::Colour pixelOnNeedle (const juce::Image& painted, float value, float radius, juce::Point<float> pivot = leftPivot)
 {
-    const auto p = COldVuMeter2::needlePoint (pivot, COldVuMeter2::needleAngle (value), radius);
-    return painted.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
+    return tarn::test::pixelOnNeedle<COldVuMeter2> (painted, pivot, value, radius);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 using tarn::test::countDifferences;
 using tarn::test::countVisible;
+using tarn::test::degrees;
 using tarn::test::describe;
+using tarn::test::describeAll;
 using tarn::test::paintToImage;
 
 namespace
@@ -25,36 +27,15 @@ const juce::Rectangle<int> ledZone    { 181, 90, 20, 20 };
 
 // The meter of the VU front panels: pivot (128, 155), needle radii 3 and 134, hold radii 121 and
 // 134, 250 x 116 pixels; it records the repaints it asks for.
-class RecordingMeter  : public COldVuMeter2
+class RecordingMeter  : public tarn::test::ZoneRecorder<COldVuMeter2>
 {
 public:
     explicit RecordingMeter (HoldInput input = HoldInput::holdMode)
-        : COldVuMeter2 (juce::Point<float> (128.0f, 155.0f), 3.0f, 134.0f, 121.0f, 134.0f, input)
+        : ZoneRecorder (juce::Point<float> (128.0f, 155.0f), 3.0f, 134.0f, 121.0f, 134.0f, input)
     {
         setSize (250, 116);
     }
-
-    std::vector<juce::Rectangle<int>> zones;
-
-protected:
-    void repaintZone (juce::Rectangle<int> zone) override
-    {
-        zones.push_back (zone);
-        COldVuMeter2::repaintZone (zone);
-    }
 };
-
-std::string describeAll (const std::vector<juce::Rectangle<int>>& zones)
-{
-    std::string text;
-
-    for (const auto& z : zones)
-        text += describe (z) + " ";
-
-    return text;
-}
-
-double degrees (double radians)    { return radians * 180.0 / juce::MathConstants<double>::pi; }
 
 bool isNeedleBlack (juce::Colour c)   { return c.getAlpha() > 200 && c.getRed() < 60 && c.getGreen() < 60 && c.getBlue() < 60; }
 bool isHoldRed (juce::Colour c)       { return c.getAlpha() > 200 && c.getRed() > 150 && c.getGreen() < 60 && c.getBlue() < 60; }
@@ -62,21 +43,13 @@ bool isHoldRed (juce::Colour c)       { return c.getAlpha() > 200 && c.getRed() 
 // Pixels of the painted meter, outside the LED, that are the hold needle's red.
 int countRedOutsideLed (const juce::Image& painted)
 {
-    int red = 0;
-
-    for (int y = 0; y < painted.getHeight(); ++y)
-        for (int x = 0; x < painted.getWidth(); ++x)
-            if (! ledZone.contains (x, y) && isHoldRed (painted.getPixelAt (x, y)))
-                ++red;
-
-    return red;
+    return tarn::test::countMatchingOutside (painted, ledZone, isHoldRed);
 }
 
 // The pixel under the point at 'radius' along a needle showing 'value'.
 juce::Colour pixelOnNeedle (const juce::Image& painted, float value, float radius)
 {
-    const auto p = COldVuMeter2::needlePoint ({ 128.0f, 155.0f }, COldVuMeter2::needleAngle (value), radius);
-    return painted.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
+    return tarn::test::pixelOnNeedle<COldVuMeter2> (painted, { 128.0f, 155.0f }, value, radius);
 }
 
 } // namespace

@@ -1,134 +1,43 @@
 // The stereo PPM's editor as a host shows it: opened with effEditOpen in an X11 window of the
 // test's own (under Xvfb in CI), fed audio in real time, clicked, and read back from the screen.
-#include <tools/host/EditorWindow.h>
 #include <ppm/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
-#include <support/TestSupport.h>
-
-#include <cmath>
+#include <support/HostedEditor.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
-using tarn::host::Plugin;
+using tarn::test::nearestTo;
+using tarn::test::sine;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 480;
-
     const juce::Point<int> meterOrigins[2] = { { 12, 16 }, { 277, 16 } };
     const juce::Point<float> pivots[2] = { { 126.0f, 149.8f }, { 127.0f, 149.8f } };
 
-    /** The needle law of the PPM dials: a point on the needle of a reading, in window pixels. */
+    /** A point on the needle of a channel's meter that shows a reading, in window pixels. */
     juce::Point<float> needlePoint (double value, double radius, int channel)
     {
-        constexpr double pi = juce::MathConstants<double>::pi;
-        const double angle = juce::jlimit (pi / 6.0, 5.0 * pi / 6.0, pi - 20.0 * std::log10 (16.0 * value) * pi / 48.0);
-        return { (float) ((double) meterOrigins[channel].x + pivots[channel].x + 0.5 + radius * std::cos (angle)),
-                 (float) ((double) meterOrigins[channel].y + pivots[channel].y + 0.5 - radius * std::sin (angle)) };
-    }
-
-    /** How close the pixels around a point come to a colour (0 the colour itself). */
-    float nearestTo (const juce::Image& image, juce::Point<float> p, juce::Colour colour)
-    {
-        float nearest = 1000.0f;
-
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-            {
-                const auto c = image.getPixelAt ((int) p.x + dx, (int) p.y + dy);
-                nearest = std::min (nearest, (float) (std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen())
-                                                      + std::abs (c.getBlue() - colour.getBlue())));
-            }
-
-        return nearest;
+        return test::ppmNeedlePoint (value, radius, meterOrigins[channel], pivots[channel].toDouble());
     }
 
     const juce::Colour needleColour (229, 218, 202);
     const juce::Colour holdColour (255, 0, 0);
 
-    juce::Image resourcePicture (const char* name)
+    /** How much of a window capture shows a picture unchanged. */
+    double shareOf (const juce::Image& shot, const juce::Image& picture)     { return test::shareOf (shot, picture, 8); }
+
+    struct PpmEditor : public test::HostedEditor
     {
-        return juce::ImageFileFormat::loadFrom (juce::File (TARN_RESOURCES_DIR).getChildFile ("ppm").getChildFile (name));
-    }
-
-    struct PpmEditor : public ::testing::Test
-    {
-        void SetUp() override
-        {
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                GTEST_SKIP() << "no X display: run under xvfb-run";
-
-            juce::String error;
-            plugin = Plugin::load (juce::File (TARN_PPM_LIBRARY), error);
-            ASSERT_NE (plugin, nullptr) << error;
-            plugin->start (rate, block);
-        }
-
-        /** Meters a signal in real time while the editor runs, for the given time. */
-        void meter (EditorWindow& window, const std::function<float (int channel, double t)>& signal, int milliseconds)
-        {
-            std::vector<std::vector<float>> in (2, std::vector<float> (block)), out;
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-
-            window.idleFor (milliseconds, [&]
-            {
-                const double due = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001 * rate;
-
-                while (samplesDone + block <= due + startSample)
-                {
-                    for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < block; ++i)
-                            in[(size_t) ch][(size_t) i] = signal (ch, (samplesDone + i) / rate);
-
-                    plugin->process (in, out, block);
-                    samplesDone += block;
-                }
-            });
-
-            startSample = samplesDone;
-        }
+        PpmEditor() : HostedEditor (TARN_PPM_LIBRARY, "ppm") {}
 
         /** The needle and hold values a signal gives after two seconds: the meter's own measurement,
             run in this process on the same samples. */
-        static std::pair<double, double> steadyValues (const std::function<float (int, double)>& signal, int channel)
+        static std::pair<double, double> steadyValues (const test::SignalFn& signal, int channel)
         {
-            TarnOrvelAudioProcessor p;
-            p.setRateAndBufferSizeDetails (rate, block);
-            p.prepareToPlay (rate, block);
-            juce::AudioBuffer<float> buffer (2, block);
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start < (int) (2.0 * rate); start += block)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < block; ++i)
-                        buffer.setSample (ch, i, signal (ch, (start + i) / rate));
-
-                p.processBlock (buffer, midi);
-            }
-
-            return channel == 0 ? std::pair { p.needleL, p.holdL } : std::pair { p.needleR, p.holdR };
+            const auto p = measured<TarnOrvelAudioProcessor> (signal, 2.0);
+            return channel == 0 ? std::pair { p->needleL, p->holdL } : std::pair { p->needleR, p->holdR };
         }
-
-        test::ScopedStoreFolder store;
-        std::unique_ptr<Plugin> plugin;
-        double samplesDone = 0, startSample = 0;
     };
-
-    float sine (double level, double t)   { return (float) (level * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)); }
-
-    /** How much of a window capture shows a picture unchanged, on a grid of pixels. */
-    double shareOf (const juce::Image& shot, const juce::Image& picture)
-    {
-        int same = 0, all = 0;
-
-        for (int y = 3; y < 167; y += 8)
-            for (int x = 3; x < 540; x += 8, ++all)
-                same += shot.getPixelAt (x, y) == picture.getPixelAt (x, y) ? 1 : 0;
-
-        return (double) same / all;
-    }
 }
 
 TEST_F (PpmEditor, BothFacesWithTheNeedlesWhereTheLawPutsThemForASteadyTone)

@@ -3,7 +3,9 @@
 // Driving a meter processor as the host's wrapper does, side by side with its literal reference.
 
 #include "TestSupport.h"
+#include "HostParameters.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -58,6 +60,65 @@ juce::AudioBuffer<float> runMeterBlock (Processor& p, Reference& ref, const Sign
     const juce::ScopedLock sl (p.getCallbackLock());
     p.processBlock (buffer, midi);
     return buffer;
+}
+
+//==============================================================================
+/** A stereo meter's needles (left, right) after half a second of a signal at 48 kHz, with its
+    LR/MS parameter (at lrmsIndex) set to lrms; the reference runs alongside. */
+template <typename Processor, typename Reference>
+auto needlesWithLrms (const Signal& signal, int lrmsIndex, float lrms)
+{
+    Processor p;
+    setParam (p, lrmsIndex, lrms);
+    prepareMeter (p, 48000.0);
+    Reference ref (p);
+    runMeterBlock (p, ref, signal, 0, 24000, 2);
+    return std::make_pair (p.needleL, p.needleR);
+}
+
+/** A stereo meter measures mid and side only with an LR/MS value above one half: at 0.5 itself it
+    measures left and right, although the parameter's text says MS there. */
+template <typename Processor, typename Reference>
+void expectMidSideOnlyAboveOneHalf (int lrmsIndex, int seed)
+{
+    const auto signal = variedSignal (48000.0, 0.5, seed);
+    const auto needlesAt = [&signal, lrmsIndex] (float lrms) { return needlesWithLrms<Processor, Reference> (signal, lrmsIndex, lrms); };
+
+    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
+    ASSERT_NE (lr, ms);
+
+    struct Case { float lrms; bool midSide; };
+
+    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
+        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+}
+
+/** A bypassed block of one input into two outputs passes the audio as every meter does (the input
+    on both outputs) and measures nothing: needles, holds, over counts and the block's time stamp
+    stay as they are. */
+template <typename Processor>
+void expectBypassedBlockPassesTheAudioAndMeasuresNothing (Processor& p)
+{
+    prepareMeter (p, 48000.0, 1, 2);
+    const double blockTime = p.blockTime;
+
+    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    for (int i = 0; i < 480; ++i)
+        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
+
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (buffer, midi);
+
+    for (int i = 0; i < 480; ++i)
+        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
+
+    EXPECT_EQ ((double) p.needleL, 0.0);
+    EXPECT_EQ ((double) p.needleR, 0.0);
+    EXPECT_EQ ((double) p.holdL, 0.0);
+    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (p.blockTime, blockTime);
 }
 
 } // namespace tarn::test

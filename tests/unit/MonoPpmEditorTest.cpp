@@ -2,8 +2,11 @@
 // the over lamp, the hold switch, the faces and the settings poll.
 #include <ppm_mono/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/MeterRig.h>
+#include <support/DisplayRig.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
 
@@ -15,10 +18,8 @@ using tarn::platform::SettingsStore;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\";
 
@@ -48,13 +49,8 @@ namespace
             processor.reset();
         }
 
-        /** One display tick with the last block started long enough ago that f = b. */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         /** The needle, hold and latch held still at the given values, as between blocks. */
         void holdStill (double needle, double hold)
@@ -144,6 +140,48 @@ TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
     setParam (*processor, 0, 0.0f);
     tickAtFraction (0.5);
     EXPECT_FALSE (meter().showHold);
+}
+
+TEST_F (MonoPpmEditor, AClickInInfinityClearsThePeakDownToTheNeedle)
+{
+    auto& p = *processor;
+    test::prepareMeter (p, 44100.0);
+
+    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE ("click at " + std::to_string (fraction));
+
+        setParam (p, 0, 0.5f);                            // Infinity
+        test::burstThenQuietPassage (p, *editor);
+        const float peak = p.holdLShown;
+        ASSERT_GT (peak, 1.5f * p.needleLShown) << p.needleLShown;   // the hold still shows the burst
+
+        meter().clickedHold = true;
+        test::tickAt (p, *editor, fraction);
+
+        // Not somewhere between the old peak and the needle: where the needle stands at the end
+        // of the last block, which the falling needle passes at a fraction of 1.
+        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, (float) p.needleL, 2)) << p.holdLShown << " " << p.needleL;
+        EXPECT_EQ (meter().holdValue, p.holdLShown);
+
+        if (fraction == 1.0f)
+        {
+            EXPECT_EQ (p.holdLShown, p.needleLShown);
+        }
+
+        // Later ticks leave the hold there, and the old peak does not come back with the next block.
+        const float clicked = p.holdLShown;
+
+        for (float later : { fraction + 0.25f, fraction + 2.0f })
+        {
+            test::tickAt (p, *editor, later);
+            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+        }
+
+        test::feedTone (p, 0.01f, 0.005f, 0.01);
+        test::tickAt (p, *editor, 0.5f);
+        EXPECT_LE (p.holdLShown, clicked) << peak;
+    }
 }
 
 TEST_F (MonoPpmEditor, OverLampLatchesAndAClickReleasesItOverTwoTicks)
@@ -244,10 +282,7 @@ TEST_F (MonoPpmEditor, FlipZoneOfTheFrontPanel)
     {
         auto& front = *editor->frontPanel;
         front.flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front.mouseDown (e);
+        test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
         EXPECT_FALSE (front.uiChanged);
     }
@@ -270,10 +305,7 @@ TEST_F (MonoPpmEditor, FacesTurnAndLeavingTheBackReadsTheSettings)
     EXPECT_EQ (param (*processor, 0), 1.0f);
 
     // Any press on the back face turns back, after reading the settings; nothing is written.
-    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 20.0f },
-                              juce::ModifierKeys::middleButtonModifier, 0, 0, 0, 0, 0, &back, &back,
-                              juce::Time::getCurrentTime(), { 200.0f, 20.0f }, juce::Time::getCurrentTime(), 1, false);
-    back.mouseDown (e);
+    test::press (back, 200.0f, 20.0f, juce::ModifierKeys::middleButtonModifier);
     test::deliverPostedMessages();
     EXPECT_TRUE (front.isVisible());
     EXPECT_FALSE (back.isVisible());

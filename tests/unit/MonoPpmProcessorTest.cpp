@@ -1,3 +1,4 @@
+#include <support/HostParameters.h>
 #include <support/MonoPpmReference.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
@@ -15,12 +16,10 @@ using tarn::test::Signal;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnOrvelMAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    float param (TarnOrvelMAudioProcessor& p, int i)              { return p.getParameter (i); }
-    juce::String text (TarnOrvelMAudioProcessor& p, int i)        { return p.getParameterText (i); }
-    juce::String name (TarnOrvelMAudioProcessor& p, int i)        { return p.getParameterName (i); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::paramName;
+    using test::paramText;
+    using test::setParam;
 
     struct MonoPpm : public ::testing::Test
     {
@@ -80,7 +79,7 @@ TEST_F (MonoPpm, HoldModesAndTheirTexts)
 
         setParam (p, 0, c.value);
         EXPECT_EQ (p.holdMode, c.mode) << c.value;
-        EXPECT_EQ (text (p, 0), c.text) << c.value;
+        EXPECT_EQ (paramText (p, 0), c.text) << c.value;
         EXPECT_EQ (param (p, 0), c.value);
         EXPECT_EQ (p.holdL, c.restarts ? 0.6 : 0.9) << c.value;
         EXPECT_EQ (p.latchL, c.restarts ? 0.6 : 0.95) << c.value;
@@ -92,15 +91,15 @@ TEST_F (MonoPpm, OneParameterAndNothingElse)
 {
     TarnOrvelMAudioProcessor p;
     EXPECT_EQ (p.getNumParameters(), 1);
-    EXPECT_EQ (name (p, 0), "Hold");
+    EXPECT_EQ (paramName (p, 0), "Hold");
     EXPECT_EQ (p.getName(), "TARN ORVELM");
 
     setParam (p, 0, 1.0f);
 
     for (int index : { 1, 2, -1 })
     {
-        EXPECT_EQ (name (p, index), "");
-        EXPECT_EQ (text (p, index), "");
+        EXPECT_EQ (paramName (p, index), "");
+        EXPECT_EQ (paramText (p, index), "");
         EXPECT_EQ (param (p, index), 0.0f);
         setParam (p, index, 0.5f);
     }
@@ -117,7 +116,7 @@ TEST_F (MonoPpm, ConstructionSeedsTheHoldAndLatchFromTheNeedle)
     EXPECT_EQ (p.latchL, 0.0);
     EXPECT_EQ (p.holdCountL, 0);
     EXPECT_EQ (p.holdMode, 0.0f);
-    EXPECT_EQ (text (p, 0), "Off");
+    EXPECT_EQ (paramText (p, 0), "Off");
 }
 
 TEST_F (MonoPpm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
@@ -179,7 +178,7 @@ TEST_F (MonoPpm, ChunkBytesAndLoading)
     fresh.needleL = 0.4;
     fresh.holdL = 0.9;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (text (fresh, 0), "On");
+    EXPECT_EQ (paramText (fresh, 0), "On");
     EXPECT_EQ (fresh.holdMode, 2.0f);
     EXPECT_EQ (fresh.holdL, 0.9);
 
@@ -480,7 +479,7 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmChangesTheStore)
         [&]
         {
             setParam (p, 0, hostRandom.nextFloat());
-            text (p, 0);
+            paramText (p, 0);
             p.getStateInformation (chunk);
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         },

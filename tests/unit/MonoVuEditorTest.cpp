@@ -4,9 +4,12 @@
 #include <vu_mono/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
+#include <support/DisplayRig.h>
 
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -19,10 +22,8 @@ using tarn::platform::SettingsStore;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\";
 
@@ -47,13 +48,8 @@ namespace
             return e;
         }
 
-        /** One display tick with the block started long enough ago that f = b. */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         void ticks (TarnKestraMAudioProcessorEditor& e, int count)
         {
@@ -61,13 +57,7 @@ namespace
                 e.timerCallback();
         }
 
-        void press (juce::Component& c, int x, int y)
-        {
-            const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) x, (float) y },
-                                      juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &c, &c,
-                                      juce::Time::getCurrentTime(), { (float) x, (float) y }, juce::Time::getCurrentTime(), 1, false);
-            c.mouseDown (e);
-        }
+        void press (juce::Component& c, int x, int y)      { test::press (c, (float) x, (float) y); }
 
         /** Whether the front picture shows the dial frame with this index. */
         bool showsDialFrame (int frame) const
@@ -164,6 +154,42 @@ TEST_F (MonoVuEditor, InfinityHoldNeverFallsAndOnlyAClickOrANewInfinityRestartsI
     processor->holdLPrev = processor->holdL = 0.4f;
     tickAtFraction (0.5);
     EXPECT_EQ (processor->holdLShown, 0.4f);
+}
+
+TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
+{
+    auto& p = *processor;
+    test::prepareMeter (p, 44100.0);
+
+    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE ("click at " + std::to_string (fraction));
+
+        setParam (p, 0, 0.5f);                            // Infinity
+        test::burstThenQuietPassage (p, *editor);
+        const float peak = p.holdLShown;
+        ASSERT_GT (peak, 4.0f * p.needleLShown);          // the hold still shows the burst
+
+        editor->frontPanel->meter->clickedHold = true;
+        test::tickAt (p, *editor, fraction);
+
+        // Not somewhere between the old peak and the needle: at the needle.
+        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
+        EXPECT_EQ (editor->frontPanel->meter->holdValue, p.holdLShown);
+
+        // Later ticks leave the hold there, and the old peak does not come back with the next block.
+        const float clicked = p.holdLShown;
+
+        for (float later : { fraction + 0.25f, fraction + 2.0f })
+        {
+            test::tickAt (p, *editor, later);
+            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+        }
+
+        test::feedTone (p, 0.01f, 0.005f, 0.01);
+        test::tickAt (p, *editor, 0.5f);
+        EXPECT_LT (p.holdLShown, 0.25f * peak);
+    }
 }
 
 TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)

@@ -1,4 +1,5 @@
 #include <vu_mono/PluginProcessor.h>
+#include <support/HostParameters.h>
 #include <support/TestSupport.h>
 
 using namespace tarn;
@@ -11,12 +12,10 @@ namespace
         TarnKestraMAudioProcessor p;
     };
 
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    juce::String text (TarnKestraMAudioProcessor& p, int i)   { return p.getParameterText (i); }
-    juce::String name (TarnKestraMAudioProcessor& p, int i)   { return p.getParameterName (i); }
-    float value (TarnKestraMAudioProcessor& p, int i)         { return p.getParameter (i); }
-    void set (TarnKestraMAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::paramName;
+    using test::paramText;
+    using test::setParam;
 
     juce::MemoryBlock chunkOf (const juce::String& xml)
     {
@@ -37,12 +36,12 @@ TEST_F (MonoVuProcessor, StartsWithOneHoldParameterAndItsConstructionValues)
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     EXPECT_EQ (p.getNumParameters(), 1);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-    EXPECT_EQ (name (p, 0), "Hold");
-    EXPECT_EQ (value (p, 0), 0.0f);
-    EXPECT_EQ (text (p, 0), "Off");
-    EXPECT_EQ (value (p, 1), 0.0f);
-    EXPECT_EQ (name (p, 1), " ");
-    EXPECT_EQ (text (p, 1), " ");
+    EXPECT_EQ (paramName (p, 0), "Hold");
+    EXPECT_EQ (param (p, 0), 0.0f);
+    EXPECT_EQ (paramText (p, 0), "Off");
+    EXPECT_EQ (param (p, 1), 0.0f);
+    EXPECT_EQ (paramName (p, 1), " ");
+    EXPECT_EQ (paramText (p, 1), " ");
 
     EXPECT_EQ (p.rateForHold, 44100.0);
     EXPECT_EQ (p.latchL, 0.0);
@@ -62,32 +61,32 @@ TEST_F (MonoVuProcessor, HoldModesAndTexts)
     for (auto c : { Case { 0.24f, 0, "Off" }, Case { 0.25f, 1, "Infinity" }, Case { 0.74f, 1, "Infinity" },
                     Case { 0.75f, 2, "On" }, Case { 1.0f, 2, "On" }, Case { 1.5f, 3, "Off" }, Case { 0.0f, 0, "Off" } })
     {
-        set (p, 0, c.value);
+        setParam (p, 0, c.value);
         EXPECT_EQ (p.holdParam, c.value);
         EXPECT_EQ (p.holdMode, c.mode) << c.value;
-        EXPECT_EQ (text (p, 0), c.text) << c.value;
+        EXPECT_EQ (paramText (p, 0), c.text) << c.value;
     }
 
     // Only index 0 exists.
-    set (p, 1, 1.0f);
+    setParam (p, 1, 1.0f);
     EXPECT_EQ (p.holdParam, 0.0f);
-    EXPECT_EQ (value (p, 1), 0.0f);
+    EXPECT_EQ (param (p, 1), 0.0f);
 }
 
 TEST_F (MonoVuProcessor, ARepeatedInfinityValueKeepsTheLatch)
 {
     p.latchL = 0.7;
-    set (p, 0, 0.5f);
+    setParam (p, 0, 0.5f);
     EXPECT_EQ (p.latchL, 0.7);
-    set (p, 0, 0.5f);
+    setParam (p, 0, 0.5f);
     EXPECT_EQ (p.latchL, 0.7);
-    set (p, 0, 0.3f);                 // another value, still Infinity
+    setParam (p, 0, 0.3f);                 // another value, still Infinity
     EXPECT_EQ (p.latchL, 0.7);
 
     for (float other : { 1.0f, 0.0f })
     {
         p.latchL = 0.7;
-        set (p, 0, other);
+        setParam (p, 0, other);
         EXPECT_EQ (p.latchL, -0.05) << other;
     }
 }
@@ -96,7 +95,7 @@ TEST_F (MonoVuProcessor, ResetInfinityHold)
 {
     auto arrange = [this] (float mode, double latch)
     {
-        set (p, 0, mode);
+        setParam (p, 0, mode);
         p.latchL = latch;
         p.needleLPrev = 0.8f;
         p.needleL = 0.4f;
@@ -169,7 +168,7 @@ TEST_F (MonoVuProcessor, PrepareClampsTheHoldRateAndReleaseResetsTheMeter)
 //==============================================================================
 TEST_F (MonoVuProcessor, ChunkCarriesTheHoldOnly)
 {
-    set (p, 0, 1.0f);
+    setParam (p, 0, 1.0f);
 
     juce::MemoryBlock chunk;
     p.getStateInformation (chunk);
@@ -182,8 +181,8 @@ TEST_F (MonoVuProcessor, ChunkCarriesTheHoldOnly)
     TarnKestraMAudioProcessor fresh;
     fresh.latchL = 0.4;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (value (fresh, 0), 1.0f);
-    EXPECT_EQ (text (fresh, 0), "On");
+    EXPECT_EQ (param (fresh, 0), 1.0f);
+    EXPECT_EQ (paramText (fresh, 0), "On");
     EXPECT_EQ (fresh.latchL, 0.4);             // loading leaves the latch alone
 }
 
@@ -197,7 +196,7 @@ TEST_F (MonoVuProcessor, ChunkTags)
                     Case { "<TARNKESTRAsettings hold=\"1\" LRMS=\"1\"/>", 0.2f },   // the stereo meter's
                     Case { "<TARNORVELMsettings hold=\"1\"/>", 0.2f } })
     {
-        set (p, 0, 0.2f);
+        setParam (p, 0, 0.2f);
         const auto chunk = chunkOf (c.xml);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_EQ (p.holdParam, c.hold) << c.xml;

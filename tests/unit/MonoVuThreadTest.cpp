@@ -5,6 +5,7 @@
 // fields race-free.
 #include <vu_mono/PluginProcessor.h>
 #include <shared/MeterDisplay.h>
+#include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
 
@@ -12,10 +13,8 @@ using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnKestraMAudioProcessor& p, int i, float v)  { p.setParameter (i, v); }
-    juce::String paramText (TarnKestraMAudioProcessor& p, int i)  { return p.getParameterText (i); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::paramText;
+    using test::setParam;
 }
 
 TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)

@@ -3,8 +3,11 @@
 // applying the controls; the command messages; turning the faces and storing the settings.
 #include <ppm/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
+#include <support/DisplayRig.h>
 #include <support/MeterRig.h>
 #include <support/ThreadRig.h>
 
@@ -14,10 +17,8 @@ using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     constexpr int holdIndex = 0, lrmsIndex = 1;
 
@@ -38,15 +39,8 @@ namespace
             ppm::globalSettings().settingsLoaded = false;
         }
 
-        /** One display tick at block fraction f exactly: the block lasts 10^15 s and began f of
-            that before the clock's zero, so the clock's own time is far below the fraction's
-            precision. */
-        void tickAt (float f)
-        {
-            processor->blockSeconds = 1.0e15;
-            processor->blockTime = -(double) f * 1.0e15;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction f exactly. */
+        void tickAt (float f)               { test::tickAt (*processor, *editor, f); }
 
         FrontPanel& front()                          { return *editor->frontPanel; }
         BackPanel& back()                            { return *editor->backPanel; }
@@ -571,12 +565,7 @@ TEST_F (PpmEditorFixture, TurningAKnobPostsItsCommandBeforeTheChange)
 TEST_F (PpmEditorFixture, AFlipClickWithAControlChangeAppliesNothing)
 {
     test::deliverPostedMessages();              // the opening's change message
-    const auto click = [] (juce::Component& c, float x, float y)
-    {
-        c.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y },
-                                       juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &c, &c,
-                                       juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false));
-    };
+    const auto click = [] (juce::Component& c, float x, float y) { test::press (c, x, y, juce::ModifierKeys::leftButtonModifier); };
 
     // The hold switch moved and the name plate clicked before the change message arrives.
     front().holdSwitch->setValue (2, juce::sendNotificationSync);
@@ -668,10 +657,7 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
                     Case { 330, 150, false }, Case { 250, 141, false } })
     {
         front().flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, &front(), &front(),
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front().mouseDown (e);
+        test::press (front(), (float) c.x, (float) c.y, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (front().flipRequest, c.flips) << c.x << ", " << c.y;
     }
 }

@@ -5,6 +5,7 @@
 #include <ppm/FrontPanel.h>
 #include <ppm/PpmSettings.h>
 #include <shared/EmbeddedImages.h>
+#include <support/MousePress.h>
 #include <support/MessagePump.h>
 
 #include <gtest/gtest.h>
@@ -152,10 +153,7 @@ TEST_F (PpmPanels, AClickOnTheBackgroundAsksForTheFrontFace)
     ChangeCounter changes;
     back.addChangeListener (&changes);
 
-    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 300.0f, 140.0f },
-                              juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &back, &back,
-                              juce::Time::getCurrentTime(), { 300.0f, 140.0f }, juce::Time::getCurrentTime(), 1, false);
-    back.mouseDown (e);
+    test::press (back, 300.0f, 140.0f);
     test::deliverPostedMessages();
 
     EXPECT_TRUE (back.flipRequest);

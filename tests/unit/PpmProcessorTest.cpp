@@ -1,3 +1,4 @@
+#include <support/HostParameters.h>
 #include <support/PpmReference.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
@@ -15,12 +16,10 @@ using tarn::test::Signal;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnOrvelAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    float param (TarnOrvelAudioProcessor& p, int i)              { return p.getParameter (i); }
-    juce::String text (TarnOrvelAudioProcessor& p, int i)        { return p.getParameterText (i); }
-    juce::String name (TarnOrvelAudioProcessor& p, int i)        { return p.getParameterName (i); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::paramName;
+    using test::paramText;
+    using test::setParam;
 
     struct Ppm : public ::testing::Test
     {
@@ -73,13 +72,13 @@ TEST_F (Ppm, HoldParameterModesAndRestart)
 
     setParam (p, 0, 0.25f);                      // Infinity: nothing restarts
     EXPECT_EQ (p.holdMode, 1.0f);
-    EXPECT_EQ (text (p, 0), "Infinity");
+    EXPECT_EQ (paramText (p, 0), "Infinity");
     EXPECT_EQ (p.holdL, 0.9);
     EXPECT_EQ (p.holdCountL, 77);
 
     setParam (p, 0, 0.24f);                      // Off: the holds restart from the needles
     EXPECT_EQ (p.holdMode, 0.0f);
-    EXPECT_EQ (text (p, 0), "Off");
+    EXPECT_EQ (paramText (p, 0), "Off");
     EXPECT_EQ (p.holdL, 0.6);
     EXPECT_EQ (p.holdR, 0.3);
     EXPECT_EQ (p.holdCountL, 0);
@@ -88,7 +87,7 @@ TEST_F (Ppm, HoldParameterModesAndRestart)
 
     setParam (p, 0, 0.75f);
     EXPECT_EQ (p.holdMode, 2.0f);
-    EXPECT_EQ (text (p, 0), "On");
+    EXPECT_EQ (paramText (p, 0), "On");
 }
 
 TEST_F (Ppm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
@@ -116,20 +115,20 @@ TEST_F (Ppm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
 TEST_F (Ppm, LrmsParameterNamesAndUnknownIndexes)
 {
     TarnOrvelAudioProcessor p;
-    EXPECT_EQ (name (p, 0), "Hold");
-    EXPECT_EQ (name (p, 1), " LR/MS ");
+    EXPECT_EQ (paramName (p, 0), "Hold");
+    EXPECT_EQ (paramName (p, 1), " LR/MS ");
 
     setParam (p, 1, 0.5f);
     EXPECT_EQ (p.lrmsStep, 1.0);
-    EXPECT_EQ (text (p, 1), " MS ");
+    EXPECT_EQ (paramText (p, 1), " MS ");
     EXPECT_EQ (param (p, 1), 0.5f);
     setParam (p, 1, 0.49f);
-    EXPECT_EQ (text (p, 1), " LR ");
+    EXPECT_EQ (paramText (p, 1), " LR ");
 
     for (int index : { 2, -1 })
     {
-        EXPECT_EQ (name (p, index), "");
-        EXPECT_EQ (text (p, index), "");
+        EXPECT_EQ (paramName (p, index), "");
+        EXPECT_EQ (paramText (p, index), "");
         EXPECT_EQ (param (p, index), 0.0f);
     }
 }
@@ -149,7 +148,7 @@ TEST_F (Ppm, ChunkRoundTrip)
     fresh.needleL = 0.4;
     fresh.holdL = 0.9;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (text (fresh, 0), "On");
+    EXPECT_EQ (paramText (fresh, 0), "On");
     EXPECT_EQ (fresh.lrmsParam, (double) 0.3f);
     EXPECT_EQ (fresh.lrmsStep, 0.0);
     EXPECT_EQ (fresh.holdL, 0.9);                 // loading does not restart the holds
@@ -253,25 +252,7 @@ TEST_F (Ppm, OneInputInLeftRightAndMidSide)
 
 TEST_F (Ppm, MidSideOnlyAboveOneHalf)
 {
-    const auto signal = test::variedSignal (48000.0, 0.5, 13);
-
-    const auto needlesAt = [&signal] (float lrms)
-    {
-        TarnOrvelAudioProcessor p;
-        setParam (p, 1, lrms);
-        prepare (p, 48000.0);
-        PpmReference ref (p);
-        runBlock (p, ref, signal, 0, 24000, 2);
-        return std::make_pair (p.needleL, p.needleR);
-    };
-
-    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
-    ASSERT_NE (lr, ms);
-
-    struct Case { float lrms; bool midSide; };
-
-    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
-        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+    test::expectMidSideOnlyAboveOneHalf<TarnOrvelAudioProcessor, PpmReference> (1, 13);
 }
 
 TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
@@ -308,26 +289,7 @@ TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
 TEST_F (Ppm, BypassedBlocksPassTheAudioAndMeasureNothing)
 {
     TarnOrvelAudioProcessor p;
-    prepare (p, 48000.0, 1, 2);
-    const double blockTime = p.blockTime;
-
-    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
-    juce::AudioBuffer<float> buffer (2, 480);
-    buffer.clear();
-    for (int i = 0; i < 480; ++i)
-        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
-
-    juce::MidiBuffer midi;
-    p.processBlockBypassed (buffer, midi);
-
-    for (int i = 0; i < 480; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
-
-    EXPECT_EQ (p.needleL, 0.0);
-    EXPECT_EQ (p.needleR, 0.0);
-    EXPECT_EQ (p.holdL, 0.0);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.blockTime, blockTime);
+    test::expectBypassedBlockPassesTheAudioAndMeasuresNothing (p);
 }
 
 TEST_F (Ppm, OneInOneOutTouchesNothing)
@@ -487,7 +449,7 @@ TEST_F (Ppm, ProcessingWhileSettingsParametersAndChunksChange)
         {
             setParam (p, 0, hostRandom.nextFloat());
             setParam (p, 1, hostRandom.nextFloat());
-            text (p, 0);
+            paramText (p, 0);
             p.getStateInformation (chunk);
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         },

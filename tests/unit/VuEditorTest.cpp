@@ -4,17 +4,18 @@
 #include <vu/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/MousePress.h>
+#include <support/HostParameters.h>
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
+#include <support/DisplayRig.h>
 
 using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    float param (juce::AudioProcessor& p, int i)              { return p.getParameter (i); }
-    void setParam (juce::AudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::setParam;
 
     struct VuEditorFixture : public ::testing::Test
     {
@@ -33,13 +34,8 @@ namespace
             vu::globalSettings().settingsLoaded = false;
         }
 
-        /** One display tick with the block started long enough ago that f = b (seconds ago / duration). */
-        void tickAtFraction (double b)
-        {
-            processor->blockSeconds = 1000.0;    // so that a millisecond clock gives fine fractions
-            processor->blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
-            editor->timerCallback();
-        }
+        /** One display tick at block fraction b of the millisecond clock. */
+        void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
@@ -93,6 +89,48 @@ TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterL->showHold);
+}
+
+TEST_F (VuEditorFixture, AClickInInfinityClearsThePeaksDownToTheShownNeedles)
+{
+    auto& p = *processor;
+    test::prepareMeter (p, 44100.0);
+
+    struct Case { bool clickLeft; float fraction; };
+
+    for (auto c : { Case { true, 0.5f }, Case { false, 0.25f }, Case { true, 1.0f }, Case { false, 1.5f } })
+    {
+        SCOPED_TRACE (std::string (c.clickLeft ? "left" : "right") + " meter at " + std::to_string (c.fraction));
+
+        setParam (p, 1, 0.5f);                            // Infinity
+        test::burstThenQuietPassage (p, *editor);
+        const float peakL = p.holdLShown, peakR = p.holdRShown;
+        ASSERT_GT (peakL, 4.0f * p.needleLShown);         // the holds still show the burst
+        ASSERT_GT (peakR, 4.0f * p.needleRShown);
+
+        (c.clickLeft ? *editor->frontPanel->meterL : *editor->frontPanel->meterR).clickedHold = true;
+        test::tickAt (p, *editor, c.fraction);
+
+        // Not somewhere between the old peak and the needle: at the needle.
+        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
+        EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, p.needleRShown, 2)) << p.holdRShown << " " << p.needleRShown;
+        EXPECT_EQ (editor->frontPanel->meterL->holdValue, p.holdLShown);
+
+        // Later ticks leave the holds there, and the old peaks do not come back with the next block.
+        const float clickedL = p.holdLShown, clickedR = p.holdRShown;
+
+        for (float later : { c.fraction + 0.25f, c.fraction + 2.0f })
+        {
+            test::tickAt (p, *editor, later);
+            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clickedL, 2)) << p.holdLShown << " " << clickedL;
+            EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, clickedR, 2)) << p.holdRShown << " " << clickedR;
+        }
+
+        test::feedTone (p, 0.01f, 0.005f, 0.01);
+        test::tickAt (p, *editor, 0.5f);
+        EXPECT_LT (p.holdLShown, 0.25f * peakL);
+        EXPECT_LT (p.holdRShown, 0.25f * peakR);
+    }
 }
 
 TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
@@ -376,10 +414,7 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
     {
         auto& front = *editor->frontPanel;
         front.flipRequest = false;
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) c.x, (float) c.y },
-                                  juce::ModifierKeys::rightButtonModifier, 0, 0, 0, 0, 0, &front, &front,
-                                  juce::Time::getCurrentTime(), { (float) c.x, (float) c.y }, juce::Time::getCurrentTime(), 1, false);
-        front.mouseDown (e);
+        test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
     }
 }

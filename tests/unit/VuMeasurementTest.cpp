@@ -1,3 +1,4 @@
+#include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 #include <support/VuReference.h>
@@ -54,9 +55,7 @@ namespace
         return test::runMeterBlock (p, ref, s, start, n, inputs, outputs);
     }
 
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnKestraAudioProcessor& p, int i, float v) { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::setParam;
 }
 
 //==============================================================================
@@ -203,25 +202,7 @@ TEST_F (VuMeasurementFixture, IdenticalChannelsInMidSideMatchLeftRight)
 
 TEST_F (VuMeasurementFixture, MidSideOnlyAboveOneHalf)
 {
-    const auto signal = variedSignal (48000.0, 0.5, 12);
-
-    const auto needlesAt = [&signal] (float lrms)
-    {
-        TarnKestraAudioProcessor p;
-        setParam (p, 0, lrms);
-        prepare (p, 48000.0);
-        VuReference ref (p);
-        runBlock (p, ref, signal, 0, 24000, 2);
-        return std::make_pair (p.needleL, p.needleR);
-    };
-
-    const auto lr = needlesAt (0.0f), ms = needlesAt (1.0f);
-    ASSERT_NE (lr, ms);
-
-    struct Case { float lrms; bool midSide; };
-
-    for (auto c : { Case { 0.4999f, false }, Case { 0.5f, false }, Case { std::nextafter (0.5f, 1.0f), true }, Case { 0.75f, true } })
-        EXPECT_EQ (needlesAt (c.lrms), c.midSide ? ms : lr) << c.lrms;
+    test::expectMidSideOnlyAboveOneHalf<TarnKestraAudioProcessor, VuReference> (0, 12);
 }
 
 TEST_F (VuMeasurementFixture, EmptyBlocksAndBlocksWithoutInputs)

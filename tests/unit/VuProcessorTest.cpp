@@ -1,5 +1,6 @@
 #include <vu/PluginProcessor.h>
 #include <shared/MeterDisplay.h>
+#include <support/HostParameters.h>
 #include <support/MeterRig.h>
 #include <support/TestSupport.h>
 
@@ -16,12 +17,10 @@ namespace
         TarnKestraAudioProcessor p;
     };
 
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    juce::String text (TarnKestraAudioProcessor& p, int i)   { return p.getParameterText (i); }
-    juce::String name (TarnKestraAudioProcessor& p, int i)   { return p.getParameterName (i); }
-    float value (TarnKestraAudioProcessor& p, int i)         { return p.getParameter (i); }
-    void set (TarnKestraAudioProcessor& p, int i, float v)   { p.setParameter (i, v); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::param;
+    using test::paramName;
+    using test::paramText;
+    using test::setParam;
 
     juce::String chunkText (const juce::MemoryBlock& chunk)
     {
@@ -72,42 +71,42 @@ TEST_F (VuProcessor, HoldParameterModesAndTexts)
     {
         p.latchL = 0.7;
         p.latchR = 0.8;
-        set (p, 1, c.value);
+        setParam (p, 1, c.value);
         EXPECT_EQ (p.holdMode, c.mode) << c.value;
-        EXPECT_EQ (text (p, 1), c.text) << c.value;
-        EXPECT_EQ (value (p, 1), c.value);
+        EXPECT_EQ (paramText (p, 1), c.text) << c.value;
+        EXPECT_EQ (param (p, 1), c.value);
         EXPECT_EQ (p.latchL, -0.05);
         EXPECT_EQ (p.latchR, -0.05);
     }
 
     // Setting the same value again still clears the latches.
     p.latchL = 0.4;
-    set (p, 1, 1.0f);
+    setParam (p, 1, 1.0f);
     EXPECT_EQ (p.latchL, -0.05);
 }
 
 TEST_F (VuProcessor, LrmsParameterAndUnknownIndexes)
 {
-    EXPECT_EQ (name (p, 0), " LR/MS ");
-    EXPECT_EQ (name (p, 1), "Hold");
-    EXPECT_EQ (text (p, 0), " LR ");
+    EXPECT_EQ (paramName (p, 0), " LR/MS ");
+    EXPECT_EQ (paramName (p, 1), "Hold");
+    EXPECT_EQ (paramText (p, 0), " LR ");
 
-    set (p, 0, 0.5f);
-    EXPECT_EQ (text (p, 0), " MS ");
-    EXPECT_EQ (value (p, 0), 0.5f);
-    set (p, 0, 0.4999f);
-    EXPECT_EQ (text (p, 0), " LR ");
+    setParam (p, 0, 0.5f);
+    EXPECT_EQ (paramText (p, 0), " MS ");
+    EXPECT_EQ (param (p, 0), 0.5f);
+    setParam (p, 0, 0.4999f);
+    EXPECT_EQ (paramText (p, 0), " LR ");
 
     for (int index : { 2, -1, 1000 })
     {
-        EXPECT_EQ (name (p, index), " ");
-        EXPECT_EQ (text (p, index), " ");
-        EXPECT_EQ (value (p, index), 0.0f);
-        set (p, index, 0.9f);
+        EXPECT_EQ (paramName (p, index), " ");
+        EXPECT_EQ (paramText (p, index), " ");
+        EXPECT_EQ (param (p, index), 0.0f);
+        setParam (p, index, 0.9f);
     }
 
-    EXPECT_EQ (value (p, 0), 0.4999f);
-    EXPECT_EQ (value (p, 1), 0.0f);
+    EXPECT_EQ (param (p, 0), 0.4999f);
+    EXPECT_EQ (param (p, 1), 0.0f);
 }
 
 TEST_F (VuProcessor, PrepareClampsTheHoldRate)
@@ -162,14 +161,14 @@ TEST_F (VuProcessor, ResetInfinityHold)
 
     for (float mode : { 0.0f, 1.0f })
     {
-        set (p, 1, mode);   // Off, then On
+        setParam (p, 1, mode);   // Off, then On
         p.holdL = p.holdR = 0.7f;
         p.resetInfinityHold (0.5f);
         EXPECT_EQ (p.holdL, 0.7f);
         EXPECT_EQ (p.holdCountL, 5.0f);
     }
 
-    set (p, 1, 0.5f);   // Infinity: both latches cleared
+    setParam (p, 1, 0.5f);   // Infinity: both latches cleared
     p.resetInfinityHold (0.5f);
     EXPECT_EQ (p.holdL, -0.05f);
     EXPECT_EQ (p.holdR, -0.05f);
@@ -190,7 +189,7 @@ TEST_F (VuProcessor, ResetInfinityHold)
 
 TEST_F (VuProcessor, ShowHoldRightLatchesInInfinity)
 {
-    set (p, 1, 0.5f);
+    setParam (p, 1, 0.5f);
     p.latchR = 3.0;              // counts as cleared
     p.holdRPrev = 0.4f;
     p.holdR = 0.4f;
@@ -204,15 +203,15 @@ TEST_F (VuProcessor, ShowHoldRightLatchesInInfinity)
     EXPECT_EQ (p.showHoldRight (0.5f), 0.4f);
 
     // In On mode the shown hold just follows.
-    set (p, 1, 1.0f);
+    setParam (p, 1, 1.0f);
     EXPECT_EQ (p.showHoldRight (0.5f), 0.1f);
 }
 
 //==============================================================================
 TEST_F (VuProcessor, ChunkBytes)
 {
-    set (p, 1, 1.0f);
-    set (p, 0, 0.5f);
+    setParam (p, 1, 1.0f);
+    setParam (p, 0, 0.5f);
 
     juce::MemoryBlock chunk;
     p.getStateInformation (chunk);
@@ -234,8 +233,8 @@ TEST_F (VuProcessor, ChunkBytes)
 
 TEST_F (VuProcessor, ChunkValueTexts)
 {
-    set (p, 1, 0.1f);
-    set (p, 0, 0.0f);
+    setParam (p, 1, 0.1f);
+    setParam (p, 0, 0.0f);
 
     juce::MemoryBlock chunk;
     p.getStateInformation (chunk);
@@ -272,8 +271,8 @@ TEST_F (VuProcessor, AcceptedChunks)
 
     for (auto& c : cases)
     {
-        set (p, 1, 0.2f);
-        set (p, 0, 0.3f);
+        setParam (p, 1, 0.2f);
+        setParam (p, 0, 0.3f);
         auto chunk = makeChunk (c.xml, c.storedLength);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_EQ (p.holdParam, c.hold) << c.xml;
@@ -298,8 +297,8 @@ TEST_F (VuProcessor, MalformedChunksChangeNothing)
 
     for (auto& [label, chunk] : cases)
     {
-        set (p, 1, 0.2f);
-        set (p, 0, 0.3f);
+        setParam (p, 1, 0.2f);
+        setParam (p, 0, 0.3f);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_EQ (p.holdParam, 0.2f) << label;
         EXPECT_EQ (p.lrmsParam, 0.3f) << label;
@@ -324,24 +323,5 @@ TEST_F (VuProcessor, BusLayouts)
 
 TEST_F (VuProcessor, BypassedBlocksPassTheAudioAndMeasureNothing)
 {
-    test::prepareMeter (p, 48000.0, 1, 2);
-    const double blockTime = p.blockTime;
-
-    // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
-    juce::AudioBuffer<float> buffer (2, 480);
-    buffer.clear();
-    for (int i = 0; i < 480; ++i)
-        buffer.setSample (0, i, (i / 24) % 2 == 0 ? 1.0f : -1.0f);
-
-    juce::MidiBuffer midi;
-    p.processBlockBypassed (buffer, midi);
-
-    for (int i = 0; i < 480; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
-
-    EXPECT_EQ (p.needleL, 0.0f);
-    EXPECT_EQ (p.needleR, 0.0f);
-    EXPECT_EQ (p.holdL, 0.0f);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.blockTime, blockTime);
+    test::expectBypassedBlockPassesTheAudioAndMeasuresNothing (p);
 }

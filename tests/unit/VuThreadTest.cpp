@@ -3,6 +3,7 @@
 // Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared fields race-free.
 #include <vu/PluginProcessor.h>
 #include <shared/MeterDisplay.h>
+#include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
 
@@ -11,10 +12,8 @@ using namespace tarn;
 
 namespace
 {
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    void setParam (TarnKestraAudioProcessor& p, int i, float v)  { p.setParameter (i, v); }
-    juce::String paramText (TarnKestraAudioProcessor& p, int i)  { return p.getParameterText (i); }
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    using test::paramText;
+    using test::setParam;
 }
 
 TEST (VuThreads, ProcessingWhileSettingsParametersAndChunksChange)
