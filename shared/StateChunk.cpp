@@ -4,6 +4,7 @@
 #include <platform/xml/SafeXml.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace tarn::StateChunk
 {
@@ -67,16 +68,32 @@ bool read (const void* data, int sizeInBytes, const char* rootTag,
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (rootTag))
         return false;
 
-    for (auto& [name, value] : attributes)
+    // One pass over the attributes, taking each off the front of the element's list as it is
+    // read: the framework finds an attribute by its index by walking the list from its start,
+    // which made reading a chunk with many attributes take minutes.
+    std::vector<bool> found (attributes.size(), false);
+
+    for (;;)
     {
-        for (int i = 0; i < element->getNumAttributes(); ++i)
+        const juce::String name (element->getAttributeName (0));
+
+        if (name.isEmpty())
+            break;
+
+        size_t k = 0;
+
+        for (auto& [wanted, value] : attributes)
         {
-            if (element->getAttributeName (i).equalsIgnoreCase (name))
+            if (! found[k] && name.equalsIgnoreCase (wanted))
             {
-                *value = decimalValue (element->getAttributeValue (i));
-                break;
+                *value = decimalValue (element->getAttributeValue (0));
+                found[k] = true;
             }
+
+            ++k;
         }
+
+        element->removeAttribute (juce::Identifier (name));
     }
 
     return true;

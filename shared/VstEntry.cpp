@@ -6,6 +6,14 @@
 // vendor version 200, our canDo answers, the plug-in's own text for parameter indexes it does not
 // have (TARN_UNKNOWN_PARAMETER_TEXT), pins named after the channels, and 44100 Hz when a host
 // reports a sample rate of 0 or less.
+//
+// It also keeps careless hosts from crashing inside the framework's wrapper, without changing
+// anything a careful host sees: processing while suspended passes the audio through (the wrapper
+// would write through the channel list it freed), a call longer than the announced block size is
+// processed in pieces of that size (the wrapper's spare buffers hold twice the block size), a
+// null buffer or a frame count below 1 is nothing to do, a block size below 1 and channel counts
+// the plug-ins cannot have are refused before the wrapper sees them, and the wrapper is told a
+// block size of at most 2^20 frames (larger blocks come in pieces of that size).
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -13,10 +21,12 @@
  #define TARN_UNKNOWN_PARAMETER_TEXT ""
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 extern "C" AEffect* juceVSTPluginMain (audioMasterCallback audioMaster);
 
@@ -26,6 +36,159 @@ namespace
     constexpr VstIntPtr vendorVersion = 200;
 
     std::atomic<AEffectDispatcherProc> frameworkDispatcher { nullptr };
+    std::atomic<AEffectProcessProc> frameworkProcess { nullptr };
+    std::atomic<AEffectProcessDoubleProc> frameworkProcessDouble { nullptr };
+
+    constexpr int maxChannels = 2;
+    constexpr VstInt32 frameworkStartBlockSize = 1024;   // the wrapper's block size until the host sets one
+    constexpr VstInt32 largestBlockSize = 1 << 20;        // 22 s at 48 kHz
+
+    //==============================================================================
+    /** What the host has told an instance that processing depends on. The audio thread reads it
+        without a lock: the records sit in a list that only grows, and the record of a closed
+        instance is taken by the next new one. */
+    struct Processing
+    {
+        enum State { notStarted, running, suspended };
+
+        std::atomic<const AEffect*> effect { nullptr };
+        std::atomic<int> state { notStarted };
+        std::atomic<VstInt32> blockSize { frameworkStartBlockSize };
+        std::atomic<VstInt32> pieceSize { frameworkStartBlockSize };   // the smallest block size since the last start
+        std::atomic<int> numInputs { maxChannels }, numOutputs { maxChannels };
+        Processing* next = nullptr;
+
+        void reset() noexcept
+        {
+            state = notStarted;
+            blockSize = frameworkStartBlockSize;
+            pieceSize = frameworkStartBlockSize;
+            numInputs = maxChannels;
+            numOutputs = maxChannels;
+        }
+    };
+
+    std::atomic<Processing*> processingList { nullptr };
+
+    Processing* findProcessing (const AEffect* effect) noexcept
+    {
+        for (auto* p = processingList.load (std::memory_order_acquire); p != nullptr; p = p->next)
+            if (p->effect.load (std::memory_order_acquire) == effect)
+                return p;
+
+        return nullptr;
+    }
+
+    void addProcessing (const AEffect* effect) noexcept
+    {
+        for (auto* p = processingList.load (std::memory_order_acquire); p != nullptr; p = p->next)
+        {
+            const AEffect* unused = nullptr;
+
+            if (p->effect.compare_exchange_strong (unused, effect))
+            {
+                p->reset();
+                return;
+            }
+        }
+
+        auto* fresh = new (std::nothrow) Processing();
+
+        if (fresh == nullptr)
+            return;   // that instance goes without the protection
+
+        fresh->effect = effect;
+        auto* head = processingList.load();
+
+        do
+            fresh->next = head;
+        while (! processingList.compare_exchange_weak (head, fresh));
+    }
+
+    void removeProcessing (const AEffect* effect) noexcept
+    {
+        if (auto* p = findProcessing (effect))
+            p->effect = nullptr;
+    }
+
+    /** Whether an arrangement, when given, has a channel count the plug-ins can have. */
+    bool isPossibleArrangement (const void* arrangement) noexcept
+    {
+        if (arrangement == nullptr)
+            return true;
+
+        const auto channels = static_cast<const VstSpeakerArrangement*> (arrangement)->numChannels;
+        return channels >= 1 && channels <= maxChannels;
+    }
+
+    //==============================================================================
+    template <typename Sample>
+    using ProcessProc = void (VSTCALLBACK*) (AEffect*, Sample**, Sample**, VstInt32);
+
+    /** One processing call, made safe for the framework's wrapper (see the top of this file). */
+    template <typename Sample>
+    void processSafely (ProcessProc<Sample> forward, AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 numFrames)
+    {
+        if (forward == nullptr || inputs == nullptr || outputs == nullptr || numFrames < 1)
+            return;
+
+        auto* processing = findProcessing (effect);
+
+        if (processing == nullptr)
+        {
+            forward (effect, inputs, outputs, numFrames);
+            return;
+        }
+
+        const auto numIns = std::clamp (processing->numInputs.load(), 1, maxChannels);
+        const auto numOuts = std::clamp (processing->numOutputs.load(), 1, maxChannels);
+
+        for (int i = 0; i < numIns; ++i)
+            if (inputs[i] == nullptr)
+                return;
+
+        if (processing->state == Processing::suspended)
+        {
+            // Through, as the meters pass it: a single input goes to both outputs.
+            for (int o = 0; o < numOuts; ++o)
+                if (outputs[o] != nullptr && outputs[o] != inputs[std::min (o, numIns - 1)])
+                    std::memmove (outputs[o], inputs[std::min (o, numIns - 1)], (size_t) numFrames * sizeof (Sample));
+
+            return;
+        }
+
+        const auto piece = std::max (1, processing->pieceSize.load());
+
+        if (numFrames <= piece)
+        {
+            forward (effect, inputs, outputs, numFrames);
+            return;
+        }
+
+        Sample* in[maxChannels] = {};
+        Sample* out[maxChannels] = {};
+
+        for (VstInt32 done = 0; done < numFrames; done += piece)
+        {
+            for (int i = 0; i < numIns; ++i)
+                in[i] = inputs[i] + done;
+
+            for (int o = 0; o < numOuts; ++o)
+                out[o] = outputs[o] != nullptr ? outputs[o] + done : nullptr;
+
+            forward (effect, in, out, std::min (piece, numFrames - done));
+        }
+    }
+
+    void VSTCALLBACK processReplacing (AEffect* effect, float** inputs, float** outputs, VstInt32 numFrames)
+    {
+        processSafely<float> (frameworkProcess.load(), effect, inputs, outputs, numFrames);
+    }
+
+    void VSTCALLBACK processDoubleReplacing (AEffect* effect, double** inputs, double** outputs, VstInt32 numFrames)
+    {
+        processSafely<double> (frameworkProcessDouble.load(), effect, inputs, outputs, numFrames);
+    }
 
     /** What the host has told an instance about its speakers. */
     struct Pins
@@ -139,9 +302,65 @@ namespace
             case effGetOutputProperties:
                 return getPinProperties (effect, opcode == effGetInputProperties, index, ptr) ? 1 : 0;
 
+            case effSetBlockSize:
+            {
+                // The wrapper sizes its spare buffers from the block size: below 1 it makes
+                // them too small or throws, and a huge one asks for gigabytes. Larger blocks are
+                // processed in pieces of the largest size it is told.
+                if (value < 1)
+                    return 0;
+
+                const auto blockSize = (VstInt32) std::min<VstIntPtr> (value, largestBlockSize);
+                const auto result = forward (effect, opcode, index, blockSize, ptr, opt);
+
+                if (auto* processing = findProcessing (effect))
+                {
+                    processing->blockSize = blockSize;
+
+                    if (blockSize < processing->pieceSize)
+                        processing->pieceSize = blockSize;
+                }
+
+                return result;
+            }
+
+            case effMainsChanged:
+            {
+                auto* processing = findProcessing (effect);
+
+                if (value == 0 && processing != nullptr)
+                    processing->state = Processing::suspended;
+
+                const auto result = forward (effect, opcode, index, value, ptr, opt);
+
+                if (value != 0 && processing != nullptr)
+                {
+                    processing->pieceSize = processing->blockSize.load();
+                    processing->state = Processing::running;
+                }
+
+                return result;
+            }
+
             case effSetSpeakerArrangement:
             {
+                // The wrapper would build a channel layout of any size before refusing it.
+                if (! isPossibleArrangement (reinterpret_cast<const void*> (value)) || ! isPossibleArrangement (ptr))
+                    return 0;
+
                 const auto accepted = forward (effect, opcode, index, value, ptr, opt);
+
+                if (accepted != 0)
+                {
+                    if (auto* processing = findProcessing (effect))
+                    {
+                        if (value != 0)
+                            processing->numInputs = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
+
+                        if (ptr != nullptr)
+                            processing->numOutputs = static_cast<const VstSpeakerArrangement*> (ptr)->numChannels;
+                    }
+                }
 
                 if (accepted != 0 && value != 0 && ptr != nullptr)
                 {
@@ -162,6 +381,7 @@ namespace
                     instances.erase (effect);
                 }
 
+                removeProcessing (effect);
                 return forward (effect, opcode, index, value, ptr, opt);
             }
 
@@ -189,6 +409,9 @@ TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
         return nullptr;
 
     frameworkDispatcher.store (effect->dispatcher);
+    frameworkProcess.store (effect->processReplacing);
+    frameworkProcessDouble.store (effect->processDoubleReplacing);
+    addProcessing (effect);
 
     {
         const std::lock_guard<std::mutex> guard (instancesLock);
@@ -196,6 +419,10 @@ TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     }
 
     effect->dispatcher = dispatcher;
+    effect->processReplacing = processReplacing;
+
+    if (effect->processDoubleReplacing != nullptr)
+        effect->processDoubleReplacing = processDoubleReplacing;
     effect->numPrograms = 0;
     effect->version = effectVersion;
     return effect;

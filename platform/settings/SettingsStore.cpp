@@ -34,8 +34,15 @@ bool SettingsStore::deleteValue (const juce::String& valuePath)
 
 #else
 
-#include <juce_data_structures/juce_data_structures.h>
-#include <platform/xml/SafeXml.h>
+#include "StoreText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarn::platform
 {
@@ -50,23 +57,16 @@ namespace
     const juce::String numberPrefix ("dword:");
     const juce::String binaryPrefix ("binary:");
 
+    /** How long a write waits for another process to finish its own before it gives up. */
+    constexpr int lockWaitMilliseconds = 2000;
+
+    /** How many damaged files are kept aside (the oldest are dropped). */
+    constexpr int damagedFilesKept = 5;
+
     juce::CriticalSection& storeMutex()
     {
         static juce::CriticalSection mutex;
         return mutex;
-    }
-
-    juce::PropertiesFile::Options storeOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "registry";
-        options.folderName = "Tarn-well";
-        options.filenameSuffix = ".xml";
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = -1;   // saved explicitly, never by a timer
-        options.ignoreCaseOfKeyNames = true;      // registry names ignore case
-        options.doNotSave = false;
-        return options;
     }
 
     juce::String normalisePath (const juce::String& valuePath)
@@ -74,43 +74,213 @@ namespace
         return valuePath.replaceCharacter ('/', '\\').trim();
     }
 
-    /** The store's XML, or nothing when the file is missing, damaged or does not parse. The
-        bytes are checked before the framework's parser sees them (it can be made to hang or to
-        read out of bounds by damaged text). */
-    std::unique_ptr<juce::XmlElement> parseStore (const juce::File& file)
+    //==============================================================================
+    /** A file descriptor that closes itself. */
+    struct Descriptor
     {
-        juce::MemoryBlock bytes;
+        explicit Descriptor (int f) noexcept : fd (f) {}
+        ~Descriptor()                              { if (fd >= 0) ::close (fd); }
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-            return nullptr;
+        int fd;
 
-        const auto* text = static_cast<const char*> (bytes.getData());
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
 
-        if (! isSafeXmlText (text, bytes.getSize()))
-            return nullptr;
+    enum class ReadResult { ok, missing, failed };
 
-        return juce::parseXML (juce::String::fromUTF8 (text, (int) bytes.getSize()));
+    /** The whole file, read through one descriptor: a writer renames a new version into place
+        while we read, so we read either the old version or the new one, whole. Anything but a
+        regular file fails (opened without waiting, as a pipe would make us wait for ever). */
+    ReadResult readWholeFile (const juce::File& file, std::string& bytes)
+    {
+        bytes.clear();
+        Descriptor d (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+
+        if (d.fd < 0)
+            return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+
+        struct stat info;
+
+        if (::fstat (d.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+            return ReadResult::failed;
+
+        bytes.reserve ((size_t) info.st_size);
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto n = ::read (d.fd, buffer, sizeof (buffer));
+
+            if (n == 0)
+                return ReadResult::ok;
+
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return ReadResult::failed;
+            }
+
+            bytes.append (buffer, (size_t) n);
+        }
     }
 
-    /** Reads the whole store, or nothing when the file is missing or does not parse. */
-    juce::StringPairArray readAll (const juce::File& file)
+    /** Writes the bytes to a new file, which must not exist yet. */
+    bool writeNewFile (const juce::File& file, const char* data, size_t size)
     {
-        juce::StringPairArray values (true);
+        const auto path = file.getFullPathName();
+        Descriptor d (::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 
-        if (auto xml = parseStore (file))
+        if (d.fd < 0)
+            return false;
+
+        for (size_t done = 0; done < size;)
         {
-            if (xml->hasTagName ("PROPERTIES"))
-                for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-                    if (e->hasAttribute ("name") && e->hasAttribute ("val"))
-                        values.set (e->getStringAttribute ("name"), e->getStringAttribute ("val"));
+            const auto n = ::write (d.fd, data + done, size - done);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+            {
+                ::unlink (path.toRawUTF8());
+                return false;
+            }
+
+            done += (size_t) n;
         }
 
-        return values;
+        const auto fd = d.fd;
+        d.fd = -1;
+
+        if (::close (fd) != 0)
+        {
+            ::unlink (path.toRawUTF8());
+            return false;
+        }
+
+        return true;
     }
 
-    /** Changes one entry with the file re-read under the lock, so that nothing another thread or
-        process wrote in between is lost. A file that exists but no longer parses is kept beside
-        the new one as "registry.xml.corrupt" before it is replaced. */
+    /** Replaces the file at once: readers see the old text or the new one, never a part. */
+    bool replaceFile (const juce::File& file, const juce::String& text)
+    {
+        const auto temporary = file.getSiblingFile (file.getFileName() + ".new-" + juce::String ((int) ::getpid()) + "-"
+                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        if (! writeNewFile (temporary, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+
+        if (::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        {
+            ::unlink (temporary.getFullPathName().toRawUTF8());
+            return false;
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    /** The lock that lets one process at a time change the store: a lock file in the store's
+        own folder, so that nobody but its user can get in the way, held with flock. Every error
+        counts: a store that cannot be locked is not written. */
+    class ProcessLock
+    {
+    public:
+        explicit ProcessLock (const juce::File& lockFile)
+            : d (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666))
+        {
+            if (d.fd < 0)
+                return;
+
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lockWaitMilliseconds;
+
+            for (int pause = 1;; pause = std::min (pause * 2, 20))
+            {
+                if (::flock (d.fd, LOCK_EX | LOCK_NB) == 0)
+                {
+                    locked = true;
+                    return;
+                }
+
+                if (errno != EWOULDBLOCK && errno != EINTR)
+                    return;
+
+                if (juce::Time::getMillisecondCounter() >= deadline)
+                    return;
+
+                juce::Thread::sleep (pause);
+            }
+        }
+
+        ~ProcessLock()
+        {
+            if (locked)
+                ::flock (d.fd, LOCK_UN);
+        }
+
+        bool isLocked() const noexcept     { return locked; }
+
+    private:
+        Descriptor d;
+        bool locked = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ProcessLock)
+    };
+
+    //==============================================================================
+    /** Keeps a damaged store's bytes beside it as "registry.xml.corrupt-<UTC date and time>",
+        never over an earlier one; only the newest few are kept. */
+    bool keepDamagedFile (const juce::File& file, const std::string& bytes)
+    {
+        const auto millis = juce::Time::currentTimeMillis();
+        const auto seconds = (std::time_t) (millis / 1000);
+        std::tm utc {};
+        char date[32] = {};
+
+        if (::gmtime_r (&seconds, &utc) == nullptr || std::strftime (date, sizeof (date), "%Y%m%d-%H%M%S", &utc) == 0)
+            return false;
+
+        const auto stamp = juce::String (date) + "-" + juce::String ((int) (millis % 1000)).paddedLeft ('0', 3);
+        const auto prefix = file.getFileName() + ".corrupt-";
+
+        bool kept = false;
+
+        for (int attempt = 0; attempt < 100 && ! kept; ++attempt)
+        {
+            const auto name = prefix + stamp + (attempt == 0 ? juce::String() : "-" + juce::String (attempt));
+            kept = writeNewFile (file.getSiblingFile (name), bytes.data(), bytes.size());
+
+            if (! kept && errno != EEXIST)
+                return false;
+        }
+
+        if (! kept)
+            return false;
+
+        auto earlier = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*");
+        earlier.sort();
+
+        for (int i = 0; i < earlier.size() - damagedFilesKept; ++i)
+            earlier.getReference (i).deleteFile();
+
+        return true;
+    }
+
+    /** Reads the store; a file that cannot be read reads as empty. */
+    StoreText readStore (const juce::File& file)
+    {
+        std::string bytes;
+
+        if (readWholeFile (file, bytes) != ReadResult::ok)
+            return {};
+
+        return StoreText::parse (bytes.data(), bytes.size());
+    }
+
+    /** Changes the store with the file re-read under the lock, so that nothing another thread or
+        process wrote in between is lost. A damaged file is kept aside before it is replaced by
+        the values recovered from it. */
     template <typename Change>
     bool modifyStore (Change&& change)
     {
@@ -124,24 +294,26 @@ namespace
         if (! folder.createDirectory() && ! folder.isDirectory())
             return false;
 
-        // One lock per user: the store is the user's own.
-        juce::InterProcessLock processLock ("Tarn-well-registry-" + juce::SystemStats::getLogonName());
-        const juce::InterProcessLock::ScopedLockType processGuard (processLock);
+        const ProcessLock processLock (SettingsStore::getLockFile());
 
-        if (! processGuard.isLocked())
+        if (! processLock.isLocked())
             return false;
 
-        // A damaged file is kept aside, and the framework never parses it.
-        if (file.existsAsFile() && file.getSize() > 0 && parseStore (file) == nullptr)
-            if (! file.moveFileTo (file.withFileExtension (".xml.corrupt")))
-                return false;
+        std::string bytes;
+        const auto read = readWholeFile (file, bytes);
 
-        auto options = storeOptions();
-        options.processLock = &processLock;
+        if (read == ReadResult::failed)
+            return false;   // a file we cannot read is never replaced
 
-        juce::PropertiesFile store (file, options);   // reads the file under the same lock
-        change (store);
-        return store.save();
+        auto store = StoreText::parse (bytes.data(), bytes.size());
+
+        if (store.wasDamaged() && ! keepDamagedFile (file, bytes))
+            return false;
+
+        if (! change (store) && ! store.wasDamaged())
+            return true;   // nothing to write
+
+        return replaceFile (file, store.toXml());
     }
 }
 
@@ -156,28 +328,25 @@ juce::File SettingsStore::getStoreFile()
     return base.getChildFile ("Tarn-well").getChildFile ("registry.xml");
 }
 
+juce::File SettingsStore::getLockFile()
+{
+    return getStoreFile().getSiblingFile ("registry.xml.lock");
+}
+
 juce::String SettingsStore::getValue (const juce::String& valuePath, const juce::String& defaultText)
 {
-    juce::StringPairArray values;
+    const auto store = readStore (getStoreFile());
+    const auto* stored = store.find (normalisePath (valuePath));
 
-    {
-        const juce::ScopedLock threadLock (storeMutex());
-        values = readAll (getStoreFile());
-    }
-
-    const auto key = normalisePath (valuePath);
-
-    if (! values.containsKey (key))
+    if (stored == nullptr)
         return defaultText;
 
-    const auto stored = values[key];
+    if (stored->startsWith (textPrefix))
+        return stored->substring (textPrefix.length());
 
-    if (stored.startsWith (textPrefix))
-        return stored.substring (textPrefix.length());
-
-    if (stored.startsWith (numberPrefix))
+    if (stored->startsWith (numberPrefix))
     {
-        const auto digits = stored.substring (numberPrefix.length()).trim();
+        const auto digits = stored->substring (numberPrefix.length()).trim();
 
         if (digits.isNotEmpty() && digits.containsOnly ("0123456789"))
             return juce::String ((int) (juce::uint32) digits.getLargeIntValue());   // as the registry reads a DWORD
@@ -188,24 +357,24 @@ juce::String SettingsStore::getValue (const juce::String& valuePath, const juce:
 
 bool SettingsStore::setValue (const juce::String& valuePath, const juce::String& text)
 {
-    return modifyStore ([&] (juce::PropertiesFile& store) { store.setValue (normalisePath (valuePath), textPrefix + text); });
+    return modifyStore ([&] (StoreText& store) { return store.set (normalisePath (valuePath), textPrefix + text); });
 }
 
 bool SettingsStore::setNumberValue (const juce::String& valuePath, juce::uint32 number)
 {
-    return modifyStore ([&] (juce::PropertiesFile& store)
-                        { store.setValue (normalisePath (valuePath), numberPrefix + juce::String ((juce::int64) number)); });
+    return modifyStore ([&] (StoreText& store)
+                        { return store.set (normalisePath (valuePath), numberPrefix + juce::String ((juce::int64) number)); });
 }
 
 bool SettingsStore::setBinaryValue (const juce::String& valuePath, const juce::MemoryBlock& data)
 {
-    return modifyStore ([&] (juce::PropertiesFile& store)
-                        { store.setValue (normalisePath (valuePath), binaryPrefix + juce::String::toHexString (data.getData(), (int) data.getSize(), 0)); });
+    return modifyStore ([&] (StoreText& store)
+                        { return store.set (normalisePath (valuePath), binaryPrefix + juce::String::toHexString (data.getData(), (int) data.getSize(), 0)); });
 }
 
 bool SettingsStore::deleteValue (const juce::String& valuePath)
 {
-    return modifyStore ([&] (juce::PropertiesFile& store) { store.removeValue (normalisePath (valuePath)); });
+    return modifyStore ([&] (StoreText& store) { return store.remove (normalisePath (valuePath)); });
 }
 
 } // namespace tarn::platform

@@ -13,10 +13,18 @@ namespace tarn::platform
     the last backslash, the value name.
 
     On Windows this is the real registry (juce::WindowsRegistry). Elsewhere it is one human-readable
-    file per user, $XDG_CONFIG_HOME/Tarn-well/registry.xml (~/.config when the variable is unset),
-    written atomically (temporary file and rename) under a lock that serialises the threads of this
-    process and the processes of this user, re-read before every write so that no value another
-    instance wrote is lost. A missing, unreadable or corrupt file reads as absent values.
+    file per user, $XDG_CONFIG_HOME/Tarn-well/registry.xml (~/.config when the variable is unset):
+    - written atomically (a new file renamed into place), so that a reader sees the old file or
+      the new one, whole;
+    - written only under a lock that serialises the threads of this process and the processes of
+      this user (a lock file in the same folder); a write that cannot get the lock within a
+      short wait fails and leaves the file as it was;
+    - re-read before every write, so that no value another instance wrote is lost;
+    - read and written in time proportional to its size.
+    A missing or unreadable file reads as absent values. A damaged file loses only what is
+    damaged: every value still readable is kept (StoreText), and the damaged original is kept
+    aside as registry.xml.corrupt-<UTC date and time> before the next write replaces it (the
+    newest five are kept).
 */
 struct SettingsStore
 {
@@ -40,6 +48,9 @@ struct SettingsStore
    #if ! JUCE_WINDOWS
     /** The file that holds the store on this machine. */
     static juce::File getStoreFile();
+
+    /** The file whose lock writers hold, beside the store. */
+    static juce::File getLockFile();
    #endif
 };
 

@@ -1,7 +1,10 @@
 #include "SafeXml.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace tarn::platform
@@ -14,38 +17,14 @@ namespace
         buffer by anything less. */
     bool isStrictUtf8 (const unsigned char* s, size_t n) noexcept
     {
-        size_t i = 0;
-
-        while (i < n)
+        for (size_t i = 0; i < n;)
         {
-            const auto c = s[i];
+            const auto length = strictUtf8Length (s + i, n - i);
 
-            if (c < 0x80) { ++i; continue; }
-
-            size_t extra = 0;
-            unsigned char lo = 0x80, hi = 0xbf;
-
-            if (c >= 0xc2 && c <= 0xdf)      extra = 1;
-            else if (c == 0xe0)              { extra = 2; lo = 0xa0; }
-            else if (c >= 0xe1 && c <= 0xec) extra = 2;
-            else if (c == 0xed)              { extra = 2; hi = 0x9f; }
-            else if (c >= 0xee && c <= 0xef) extra = 2;
-            else if (c == 0xf0)              { extra = 3; lo = 0x90; }
-            else if (c >= 0xf1 && c <= 0xf3) extra = 3;
-            else if (c == 0xf4)              { extra = 3; hi = 0x8f; }
-            else return false;
-
-            if (i + extra >= n)
+            if (length == 0)
                 return false;
 
-            if (s[i + 1] < lo || s[i + 1] > hi)
-                return false;
-
-            for (size_t k = 2; k <= extra; ++k)
-                if (s[i + k] < 0x80 || s[i + k] > 0xbf)
-                    return false;
-
-            i += extra + 1;
+            i += length;
         }
 
         return true;
@@ -148,6 +127,466 @@ namespace
 
         return false;
     }
+
+    //==============================================================================
+    /** Follows the framework's parser through the text, step by step as it reads it, without
+        recursion, to tell how deeply it would nest. The parser calls itself once per open
+        element, so a few thousand nested elements overflow the stack of the thread that loads
+        them. It keeps reading after many errors (an element that fails ends the one around it,
+        and the one around that reads on), so only following it exactly tells the depth; that is
+        what this does, for text that already passed the other checks (strict UTF-8, entities
+        closed by ";").
+
+        Where the parser asks whether a character is a blank or part of a name, a character
+        outside ASCII (or an ASCII control character) gets a different answer in different
+        locales; inside a tag that changes what follows, so such text is refused there. In
+        element content it changes nothing: skipped as a blank or read as text, the next tag
+        is the same.
+    */
+    class ParserWalk
+    {
+    public:
+        explicit ParserWalk (std::string_view t) noexcept : text (t) {}
+
+        /** The deepest nesting the parser reaches (stopping once it passes stopAbove), or -1
+            when the parser would never finish or would read the text differently in another
+            locale. */
+        int deepest (int stopAbove) noexcept
+        {
+            if (! skipBlanks (true))
+                return -1;
+
+            // The parser's header and document type (both skipped, no elements).
+            if (text.substr (pos, 5) == "<?xml")
+            {
+                const auto end = text.find ("?>", pos);
+
+                if (end == std::string_view::npos)
+                    return 0;   // "malformed header": nothing is parsed
+
+                pos = end + 2;
+
+                if (! skipBlanks (true))
+                    return -1;
+            }
+
+            if (text.substr (pos, 9) == "<!DOCTYPE")
+            {
+                pos += 9;
+
+                for (int n = 1; n > 0;)
+                {
+                    const auto c = readNextChar();
+
+                    if (outOfData)
+                        return 0;   // "malformed DTD": nothing is parsed
+
+                    if (c == '<')       ++n;
+                    else if (c == '>')  --n;
+                }
+            }
+
+            const auto start = startElement();
+
+            if (start == Start::unsafe)
+                return -1;
+
+            if (start != Start::open)
+                return 0;
+
+            // Each open element reads its content until it closes: one step at a time here,
+            // with the depth in a counter instead of on the stack.
+            int result = 1;
+
+            for (int depth = 1; depth > 0;)
+            {
+                result = std::max (result, depth);
+
+                if (result > stopAbove)
+                    break;
+
+                switch (contentStep())
+                {
+                    case Step::next:    break;
+                    case Step::close:   --depth; break;
+                    case Step::open:    ++depth; break;
+                    case Step::unsafe:  return -1;
+                }
+            }
+
+            return result;
+        }
+
+    private:
+        enum class Start { none, closed, open, unsafe };
+        enum class Step { next, close, open, unsafe };
+
+        std::string_view text;
+        size_t pos = 0;
+        bool outOfData = false;   // once set, the parser never clears it
+
+        char at (size_t k) const noexcept     { return k < text.size() ? text[k] : 0; }
+        char current() const noexcept         { return at (pos); }
+
+        static bool isAsciiBlank (char c) noexcept     { return c == ' ' || (c >= 9 && c <= 13); }
+
+        /** Blank in some locales and not in others, or a letter in some and not in others. */
+        static bool dependsOnLocale (char c) noexcept
+        {
+            const auto u = (unsigned char) c;
+            return u >= 0x80 || u == 0x7f || (u < 32 && ! isAsciiBlank (c) && u != 0);
+        }
+
+        /** The characters the parser takes as part of a name, whatever the locale. */
+        static bool isNameChar (char c) noexcept
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        char readNextChar() noexcept
+        {
+            const auto c = current();
+
+            if (c == 0)
+                outOfData = true;
+            else
+                ++pos;
+
+            return c;
+        }
+
+        /** The parser's skipping of blanks, comments and processing instructions. In a tag
+            (strict) a character whose class depends on the locale makes the text unsafe. */
+        bool skipBlanks (bool strict) noexcept
+        {
+            for (;;)
+            {
+                while (isAsciiBlank (current()))
+                    ++pos;
+
+                if (pos >= text.size())
+                {
+                    outOfData = true;
+                    return true;
+                }
+
+                if (strict && dependsOnLocale (current()))
+                    return false;
+
+                if (current() == '<')
+                {
+                    const char* close = nullptr;
+                    size_t skip = 0;
+
+                    if (at (pos + 1) == '!' && at (pos + 2) == '-' && at (pos + 3) == '-')
+                        close = "-->", skip = 4;
+                    else if (at (pos + 1) == '?')
+                        close = "?>", skip = 2;
+
+                    if (close != nullptr)
+                    {
+                        pos += skip;
+                        const auto end = text.find (close, pos);
+
+                        if (end == std::string_view::npos)
+                        {
+                            outOfData = true;
+                            return true;
+                        }
+
+                        pos = end + std::strlen (close);
+                        continue;
+                    }
+                }
+
+                return true;
+            }
+        }
+
+        /** The end of the name starting at pos; nothing when the name runs into a character
+            that is a letter in some locales. */
+        std::optional<size_t> endOfName() const noexcept
+        {
+            auto k = pos;
+
+            while (isNameChar (at (k)))
+                ++k;
+
+            if ((unsigned char) at (k) >= 0x80)
+                return std::nullopt;
+
+            return k;
+        }
+
+        /** Past an entity: the other checks made sure every "&" starts one that ends at ";". */
+        bool skipEntity() noexcept
+        {
+            const auto end = text.find (';', pos);
+
+            if (end == std::string_view::npos)
+                return false;
+
+            pos = end + 1;
+            return true;
+        }
+
+        /** An attribute value, from its opening quote. */
+        bool readQuotedValue() noexcept
+        {
+            const auto quote = readNextChar();
+
+            while (! outOfData)
+            {
+                const auto c = readNextChar();
+
+                if (c == quote)
+                    break;
+
+                // The parser steps back over the character; at the end of the text, where it
+                // did not step forward, it lands on the last character.
+                if (pos > 0)
+                    --pos;
+
+                if (c == '&')
+                {
+                    if (! skipEntity())
+                        return false;
+                }
+                else
+                {
+                    for (;;)
+                    {
+                        const auto ch = current();
+
+                        if (ch == quote)  { ++pos; return true; }
+                        if (ch == '&')    break;
+                        if (ch == 0)      { outOfData = true; break; }
+
+                        ++pos;
+                    }
+                }
+            }
+
+            return true;
+        }
+
+        /** An element's start tag, as the parser reads it: nothing (no element), closed (empty
+            or ended by an error), or open (its content follows). */
+        Start startElement() noexcept
+        {
+            if (! skipBlanks (true))
+                return Start::unsafe;
+
+            if (outOfData || current() != '<')
+                return Start::none;
+
+            ++pos;
+            auto nameEnd = endOfName();
+
+            if (! nameEnd)
+                return Start::unsafe;
+
+            if (*nameEnd == pos)
+            {
+                if (! skipBlanks (true))
+                    return Start::unsafe;
+
+                nameEnd = endOfName();
+
+                if (! nameEnd)
+                    return Start::unsafe;
+
+                if (*nameEnd == pos)
+                    return Start::none;   // "tag name missing"
+            }
+
+            pos = *nameEnd;
+
+            for (;;)
+            {
+                if (! skipBlanks (true))
+                    return Start::unsafe;
+
+                const auto c = current();
+
+                if (c == '/' && at (pos + 1) == '>')
+                {
+                    pos += 2;
+                    return Start::closed;
+                }
+
+                if (c == '>')
+                {
+                    ++pos;
+                    return Start::open;
+                }
+
+                if (dependsOnLocale (c))
+                    return Start::unsafe;
+
+                if (! isNameChar (c))
+                    return Start::closed;   // an illegal character ends the element
+
+                const auto attributeEnd = endOfName();
+
+                if (! attributeEnd)
+                    return Start::unsafe;
+
+                pos = *attributeEnd;
+
+                if (! skipBlanks (true))
+                    return Start::unsafe;
+
+                if (readNextChar() != '=')
+                    return Start::closed;   // "expected '='"
+
+                if (! skipBlanks (true))
+                    return Start::unsafe;
+
+                if (current() != '"' && current() != '\'')
+                    return Start::closed;
+
+                if (! readQuotedValue())
+                    return Start::unsafe;
+            }
+        }
+
+        /** One turn of the parser's loop over an open element's content. */
+        Step contentStep() noexcept
+        {
+            const auto before = pos;
+
+            skipBlanks (false);
+
+            if (outOfData)
+                return Step::close;
+
+            if (current() == '<')
+            {
+                if (at (pos + 1) == '/')
+                {
+                    const auto end = text.find ('>', pos);
+
+                    if (end != std::string_view::npos)
+                        pos = end + 1;
+
+                    return Step::close;
+                }
+
+                if (text.substr (pos + 1, 8) == "![CDATA[")
+                {
+                    pos += 9;
+                    const auto end = text.find ("]]>", pos);
+
+                    if (end == std::string_view::npos)
+                    {
+                        pos = text.size();
+                        outOfData = true;
+                    }
+                    else
+                    {
+                        pos = end + 3;
+                    }
+
+                    return Step::next;
+                }
+
+                switch (startElement())
+                {
+                    case Start::none:    return Step::close;
+                    case Start::closed:  return Step::next;
+                    case Start::open:    return Step::open;
+                    case Start::unsafe:  return Step::unsafe;
+                }
+            }
+
+            // Text, read again from before the blanks.
+            pos = before;
+
+            for (;;)
+            {
+                const auto c = current();
+
+                if (c == '<')
+                {
+                    if (at (pos + 1) == '!' && at (pos + 2) == '-' && at (pos + 3) == '-')
+                    {
+                        pos += 4;
+                        const auto end = text.find ("-->", pos);
+
+                        if (end == std::string_view::npos)
+                        {
+                            outOfData = true;
+                            return Step::close;
+                        }
+
+                        pos = end + 3;
+                        continue;
+                    }
+
+                    break;
+                }
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    return Step::close;
+                }
+
+                if (c == '&')
+                {
+                    if (! skipEntity())
+                        return Step::unsafe;
+
+                    continue;
+                }
+
+                while (current() != '<' && current() != '&' && current() != 0)
+                    ++pos;
+            }
+
+            // Text that ends at once, at a processing instruction the blanks skipped: the
+            // parser would come back here for ever.
+            return pos == before ? Step::unsafe : Step::next;
+        }
+    };
+}
+
+size_t strictUtf8Length (const unsigned char* s, size_t n) noexcept
+{
+    if (n == 0)
+        return 0;
+
+    const auto c = s[0];
+
+    if (c < 0x80)
+        return 1;
+
+    size_t extra = 0;
+    unsigned char lo = 0x80, hi = 0xbf;
+
+    if (c >= 0xc2 && c <= 0xdf)      extra = 1;
+    else if (c == 0xe0)              { extra = 2; lo = 0xa0; }
+    else if (c >= 0xe1 && c <= 0xec) extra = 2;
+    else if (c == 0xed)              { extra = 2; hi = 0x9f; }
+    else if (c >= 0xee && c <= 0xef) extra = 2;
+    else if (c == 0xf0)              { extra = 3; lo = 0x90; }
+    else if (c >= 0xf1 && c <= 0xf3) extra = 3;
+    else if (c == 0xf4)              { extra = 3; hi = 0x8f; }
+    else return 0;
+
+    if (extra >= n)
+        return 0;
+
+    if (s[1] < lo || s[1] > hi)
+        return 0;
+
+    for (size_t k = 2; k <= extra; ++k)
+        if (s[k] < 0x80 || s[k] > 0xbf)
+            return 0;
+
+    return extra + 1;
 }
 
 bool isSafeXmlText (const char* text, size_t n) noexcept
@@ -156,7 +595,17 @@ bool isSafeXmlText (const char* text, size_t n) noexcept
         && std::memchr (text, 0, n) == nullptr
         && isStrictUtf8 (reinterpret_cast<const unsigned char*> (text), n)
         && entitiesAreSafe (std::string_view (text, n))
-        && ! processingInstructionBeforeText (std::string_view (text, n));
+        && ! processingInstructionBeforeText (std::string_view (text, n))
+        && xmlNestingDepth (text, n, maxNestingDepth) <= maxNestingDepth;
+}
+
+int xmlNestingDepth (const char* text, size_t n, int stopAbove) noexcept
+{
+    if (text == nullptr)
+        return 0;
+
+    const auto depth = ParserWalk (std::string_view (text, n)).deepest (stopAbove);
+    return depth < 0 ? std::numeric_limits<int>::max() : depth;
 }
 
 } // namespace tarn::platform

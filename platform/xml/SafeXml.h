@@ -5,6 +5,10 @@
 namespace tarn::platform
 {
 
+/** The deepest nesting that isSafeXmlText lets through: open elements (not empty ones such as
+    <a/>) inside one another, the outermost counting 1. */
+constexpr int maxNestingDepth = 8;
+
 /** Whether a text can be handed to the framework's XML parser without harm. Version 7.0.5 of the
     parser trusts its input: it reads past the end of text that is not valid UTF-8 or that ends
     inside a hexadecimal character reference or that names entities of its own, and it never returns from an element in which a
@@ -12,10 +16,27 @@ namespace tarn::platform
     store contain any of these, so such text is taken as damaged; everything else is left to the
     parser.
 
+    The parser also calls itself once for every element opened inside another, so deep nesting
+    overflows the stack of the thread that reads it (the chunks and the store need two levels).
+
     Checks: strict UTF-8 (RFC 3629) without zero bytes; every "&" one of the five XML entities or
     a character reference closed by ";"; no processing instruction past the prolog that is
-    followed (past blanks, comments and other instructions) by anything but an element.
+    followed (past blanks, comments and other instructions) by anything but an element; elements
+    nested no deeper than maxNestingDepth, as the parser reads them; and inside tags, no
+    character that the parser takes for a blank or a letter in some locales only.
 */
 bool isSafeXmlText (const char* text, size_t numBytes) noexcept;
+
+/** The length in bytes of the strict UTF-8 sequence (RFC 3629) that starts the text, or 0 when
+    it starts with none (an overlong form, a surrogate, a code above U+10FFFF, a sequence cut
+    short, a stray byte, or no text at all). */
+size_t strictUtf8Length (const unsigned char* text, size_t numBytes) noexcept;
+
+/** How deeply the framework's parser nests elements when it reads the text: 0 when it finds no
+    open element, and INT_MAX when it would never finish or would read the text differently in
+    another locale. It stops counting once the depth passes stopAbove. Meant for text that is
+    strict UTF-8 without zero bytes and whose entities all end at ";" (the other checks of
+    isSafeXmlText). */
+int xmlNestingDepth (const char* text, size_t numBytes, int stopAbove) noexcept;
 
 } // namespace tarn::platform

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the stereo VU meter's state loader, as a host's set-chunk call would.
 // Checks, besides the sanitizers' findings:
 //  - a chunk that is not accepted leaves the parameters exactly as they were;
-//  - whatever was loaded, the chunk written next loads back to the same finite values.
+//  - whatever was loaded, the chunk written next loads back to the same finite values;
+//  - a chunk the XML guard lets through nests no deeper than it promises.
 #include <vu/PluginProcessor.h>
 #include <shared/StateChunk.h>
+#include <platform/xml/SafeXml.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,16 @@ namespace
     }
 
     bool sameBits (float a, float b)   { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+    int depthOf (const juce::XmlElement& e)
+    {
+        int deepest = 0;
+
+        for (auto* child : e.getChildIterator())
+            deepest = std::max (deepest, depthOf (*child));
+
+        return deepest + 1;
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
@@ -38,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool accepted = [&]
     {
         auto element = tarn::StateChunk::parse (data, (int) size);
+
+        if (element != nullptr && depthOf (*element) > tarn::platform::maxNestingDepth + 1)
+            abort();
+
         return element != nullptr && element->getTagName().equalsIgnoreCase ("TARNKESTRAsettings");
     }();
 

@@ -4,6 +4,9 @@
 #include <support/TestSupport.h>
 
 #include <cstring>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tarn;
 using tarn::host::Plugin;
@@ -302,4 +305,186 @@ TEST_P (Library, ClosingWritesTheSettingsOfAStereoMeterOnly)
     {
         EXPECT_FALSE (store.storeFile().exists());
     }
+}
+
+namespace
+{
+    juce::MemoryBlock chunkOfText (const std::string& xml)
+    {
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (0x21324356u),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        std::memcpy (b.getData(), header, 8);
+        std::memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+        return b;
+    }
+}
+
+TEST_P (Library, DeeplyNestedChunkIsIgnored)
+{
+    // 30 000 open elements (90 KB) overflowed the stack of the thread loading the project.
+    std::string xml = "<" + std::string (GetParam().chunkTag) + " hold=\"1\">";
+
+    for (int i = 0; i < 30000; ++i)
+        xml += "<a>";
+
+    plugin->setParameter (GetParam().holdIndex, 0.5f);
+    const auto chunk = chunkOfText (xml);
+    plugin->setChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 0.5f);
+}
+
+TEST_P (Library, ChunkWithManyAttributesLoadsAtOnce)
+{
+    // 80 000 attributes before the wanted one (1.2 MB) took minutes to read.
+    std::string xml = "<" + std::string (GetParam().chunkTag);
+
+    for (int i = 0; i < 80000; ++i)
+        xml += " a" + std::to_string (i) + "=\"0\"";
+
+    xml += " hold=\"1\" LRMS=\"0.5\"/>";
+
+    const auto chunk = chunkOfText (xml);
+    plugin->setChunk (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (plugin->getParameter (GetParam().holdIndex), 1.0f);
+
+    if (GetParam().lrmsIndex >= 0)
+    {
+        EXPECT_EQ (plugin->getParameter (GetParam().lrmsIndex), 0.5f);
+    }
+}
+
+namespace
+{
+    /** The bytes of address space this process has mapped. */
+    rlim_t addressSpaceInUse()
+    {
+        const auto statm = juce::File ("/proc/self/statm").loadFileAsString();
+        return (rlim_t) statm.getLargeIntValue() * (rlim_t) sysconf (_SC_PAGESIZE);
+    }
+}
+
+TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
+{
+    // Each host below made the framework's wrapper write out of bounds or through a null
+    // pointer. Long calls overflowed its spare buffers by far (16 MB beyond 128 bytes).
+    constexpr int longCall = 1 << 22;
+    const auto input = noise (2, longCall, 4);
+
+    struct Case
+    {
+        const char* what;
+        VstIntPtr blockSize;
+        bool suspendFirst;
+        enum Outputs { separate, shared, secondNull } outputs;
+        int numFrames;
+        int numInputs = 2;
+    };
+
+    const Case cases[] =
+    {
+        { "processing after suspend",                64, true,  Case::separate,   64 },
+        { "processing after suspend, one input",     64, true,  Case::separate,   64, 1 },
+        { "one buffer for both outputs, long call",  16, false, Case::shared,     longCall },
+        { "no second output, long call",             16, false, Case::secondNull, longCall },
+        { "block size 0, no second output",           0, false, Case::secondNull, longCall },
+        { "block size -1, no second output",         -1, false, Case::secondNull, 64 },
+        { "block size 2^31-1, no second output", 0x7fffffff, false, Case::secondNull, 64 },
+        { "block size 2^40, long call",  (VstIntPtr) 1 << 40, false, Case::shared,     longCall },
+    };
+
+    // The wrapper asked for 16 GB of spare buffer for a block size of 2^31-1, which a machine
+    // with less memory refuses: so does this test.
+    struct rlimit previousLimit {};
+    getrlimit (RLIMIT_AS, &previousLimit);
+    struct rlimit limit = previousLimit;
+    limit.rlim_cur = std::min<rlim_t> (previousLimit.rlim_cur, addressSpaceInUse() + ((rlim_t) 3 << 30));
+    ASSERT_EQ (setrlimit (RLIMIT_AS, &limit), 0);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String error;
+        auto p = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p, nullptr) << error;
+        ASSERT_TRUE (p->setSpeakerArrangement (c.numInputs, 2));
+        p->start (48000.0, (int) c.blockSize);
+
+        if (c.suspendFirst)
+        {
+            std::vector<std::vector<float>> ignored;
+            p->process (noise (2, 64, 5), ignored, 64);
+            p->suspend();
+        }
+
+        std::vector<float> out0 ((size_t) c.numFrames, 7.0f), out1 ((size_t) c.numFrames, 7.0f);
+        // A host with one input hands over one channel: the second pointer is never read.
+        float* ins[] = { const_cast<float*> (input[0].data()), c.numInputs == 2 ? const_cast<float*> (input[1].data()) : nullptr };
+        float* outs[] = { out0.data(), c.outputs == Case::shared ? out0.data() : (c.outputs == Case::secondNull ? nullptr : out1.data()) };
+        p->processBlock (ins, outs, c.numFrames);
+
+        const std::vector<float> in0 (input[0].begin(), input[0].begin() + c.numFrames);
+        const std::vector<float> in1 (input[c.numInputs == 2 ? 1 : 0].begin(), input[c.numInputs == 2 ? 1 : 0].begin() + c.numFrames);
+
+        // The second output is written last: a shared buffer ends with the second channel.
+        EXPECT_TRUE (out0 == (c.outputs == Case::shared ? in1 : in0));
+
+        if (c.outputs == Case::separate)
+        {
+            EXPECT_TRUE (out1 == in1);
+        }
+    }
+
+    setrlimit (RLIMIT_AS, &previousLimit);
+}
+
+TEST_P (Library, NullBuffersAndFrameCountsBelowOneAreNothingToDo)
+{
+    plugin->start (48000.0, 64);
+    const auto input = noise (2, 64, 6);
+    float* ins[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
+    std::vector<float> out0 (64, 7.0f), out1 (64, 7.0f);
+    float* outs[] = { out0.data(), out1.data() };
+    float* noInput[] = { nullptr, nullptr };
+
+    struct Case { float** inputs; float** outputs; int numFrames; };
+
+    for (auto c : { Case { nullptr, outs, 64 }, Case { ins, nullptr, 64 }, Case { noInput, outs, 64 },
+                    Case { ins, outs, 0 }, Case { ins, outs, -1 }, Case { ins, outs, std::numeric_limits<int>::min() } })
+    {
+        plugin->processBlock (c.inputs, c.outputs, c.numFrames);
+        EXPECT_EQ (out0, std::vector<float> (64, 7.0f)) << c.numFrames;
+        EXPECT_EQ (out1, std::vector<float> (64, 7.0f)) << c.numFrames;
+    }
+
+    // A careful host still gets its audio through.
+    plugin->processBlock (ins, outs, 64);
+    EXPECT_EQ (out0, input[0]);
+    EXPECT_EQ (out1, input[1]);
+}
+
+TEST_P (Library, ImpossibleChannelCountsAreRefusedAtOnce)
+{
+    // 2 147 483 647 channels of a user-defined arrangement took 12 s and 717 MB to refuse.
+    struct rusage before {}, after {};
+    getrusage (RUSAGE_SELF, &before);
+
+    for (auto channels : { std::numeric_limits<VstInt32>::max(), 3, 0, -1 })
+    {
+        VstSpeakerArrangement absurd {}, stereo {};
+        absurd.type = kSpeakerArrUserDefined;
+        absurd.numChannels = channels;
+        stereo.type = kSpeakerArrStereo;
+        stereo.numChannels = 2;
+
+        EXPECT_EQ (plugin->dispatch (effSetSpeakerArrangement, 0, (VstIntPtr) &absurd, &stereo), 0) << channels;
+        EXPECT_EQ (plugin->dispatch (effSetSpeakerArrangement, 0, (VstIntPtr) &stereo, &absurd), 0) << channels;
+    }
+
+    getrusage (RUSAGE_SELF, &after);
+    EXPECT_LT (after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KB more memory at the peak";
+
+    // What the plug-ins can have is still taken.
+    EXPECT_TRUE (plugin->setSpeakerArrangement (1, 2));
+    EXPECT_TRUE (plugin->setSpeakerArrangement (2, 2));
 }

@@ -1,5 +1,6 @@
 // Writes COUNT text values named PREFIX0 .. PREFIX<COUNT-1> into the settings store, one write
-// each, as a plug-in instance in another host process would.
+// each, as a plug-in instance in another host process would; with ROUNDS, writes them all that
+// many times over, the value's text changing length from round to round.
 #include <platform/settings/SettingsStore.h>
 
 int main (int argc, char* argv[])
@@ -9,12 +10,14 @@ int main (int argc, char* argv[])
 
     const juce::String prefix (argv[1]);
     const int count = juce::String (argv[2]).getIntValue();
+    const int rounds = argc > 3 ? juce::String (argv[3]).getIntValue() : 1;
     int failures = 0;
 
-    for (int i = 0; i < count; ++i)
-        if (! tarn::platform::SettingsStore::setValue ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST\\" + prefix + juce::String (i),
-                                                       juce::String (i)))
-            ++failures;
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < count; ++i)
+            if (! tarn::platform::SettingsStore::setValue ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST\\" + prefix + juce::String (i),
+                                                           juce::String (i) + juce::String::repeatedString ("+", (rounds - 1 - round) % 2)))
+                ++failures;
 
     return failures == 0 ? 0 : 1;
 }

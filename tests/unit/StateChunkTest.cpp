@@ -1,5 +1,6 @@
 #include <shared/NumberText.h>
 #include <shared/StateChunk.h>
+#include <platform/xml/SafeXml.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -78,6 +79,21 @@ TEST (StateChunk, DoubleAttributesAndRoundTrip)
     ASSERT_TRUE (StateChunk::read (chunk.getData(), (int) chunk.getSize(), "TARNORVELsettings", { { "hold", &hold }, { "LRMS", &lrms } }));
     EXPECT_EQ (hold, 0.5);
     EXPECT_EQ (lrms, 0.300000012);
+}
+
+TEST (StateChunk, FirstOfRepeatedAttributesCounts)
+{
+    // Names compare ignoring case, and the first that matches is read.
+    const std::string xml = "<TARNORVELsettings LRMS=\"0.5\" hold=\"0.25\" Hold=\"0.75\" lrms=\"1\" HOLD=\"x\"/>";
+    juce::MemoryBlock chunk (xml.size() + 9, true);
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (StateChunk::magic), juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+    memcpy (chunk.getData(), header, 8);
+    memcpy (static_cast<char*> (chunk.getData()) + 8, xml.data(), xml.size());
+
+    double hold = -1, lrms = -1;
+    ASSERT_TRUE (StateChunk::read (chunk.getData(), (int) chunk.getSize(), "TARNORVELsettings", { { "hold", &hold }, { "LRMS", &lrms } }));
+    EXPECT_EQ (hold, 0.25);
+    EXPECT_EQ (lrms, 0.5);
 }
 
 TEST (StateChunk, InvalidUtf8IsMalformed)
@@ -177,4 +193,82 @@ TEST (StateChunk, MalformedUtf8StaysInsideTheData)
     memcpy (copy, bytes, sizeof (bytes));
     EXPECT_EQ (StateChunk::parse (copy, (int) sizeof (bytes)), nullptr);
     delete[] copy;
+}
+
+namespace
+{
+    juce::MemoryBlock chunkOfText (const std::string& xml)
+    {
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (StateChunk::magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        memcpy (b.getData(), header, 8);
+        memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+        return b;
+    }
+
+    std::string repeated (const std::string& s, int n)
+    {
+        std::string r;
+        for (int i = 0; i < n; ++i)
+            r += s;
+        return r;
+    }
+
+    bool isSafe (const std::string& xml)    { return platform::isSafeXmlText (xml.data(), xml.size()); }
+}
+
+TEST (StateChunk, DeepNestingIsMalformed)
+{
+    // 30 000 open elements overflowed the stack of the thread loading the chunk.
+    const auto deep = chunkOfText ("<TARNKESTRAsettings hold=\"1\">" + repeated ("<a>", 30000));
+    EXPECT_EQ (StateChunk::parse (deep.getData(), (int) deep.getSize()), nullptr);
+
+    // Up to the limit the parser still gets the text.
+    const auto limit = platform::maxNestingDepth;
+    const auto nested = [] (int levels) { return "<T hold=\"1\">" + repeated ("<a>", levels - 1) + repeated ("</a>", levels - 1) + "</T>"; };
+
+    const auto atLimit = chunkOfText (nested (limit));
+    ASSERT_NE (StateChunk::parse (atLimit.getData(), (int) atLimit.getSize()), nullptr);
+
+    const auto beyond = chunkOfText (nested (limit + 1));
+    EXPECT_EQ (StateChunk::parse (beyond.getData(), (int) beyond.getSize()), nullptr);
+}
+
+TEST (SafeXml, NestingIsCountedAsTheParserReadsIt)
+{
+    const int deep = platform::maxNestingDepth + 1;
+    struct Case { std::string xml; bool safe; const char* what; };
+
+    const Case cases[] =
+    {
+        // What looks like an end inside a value, a comment or a CDATA section ends nothing.
+        { repeated ("<a x=\"/>\">", deep), false, "empty-tag mark in a value" },
+        { repeated ("<a x='</a>'>", deep), false, "end tag in a value" },
+        { repeated ("<a><!-- </a> -->", deep), false, "end tag in a comment" },
+        { repeated ("<a><![CDATA[</a>]]>", deep), false, "end tag in CDATA" },
+        { repeated ("<a <!-- c --> x=\"1\">", deep), false, "comment inside a tag" },
+        { "<r>" + repeated ("<a>t</b>", 50) + "</r>", true, "any end tag closes the open element" },
+        { "<r>" + repeated ("<a></a x=\"<b>\">", 50) + "</r>", true, "an end tag reaches to the first \">\"" },
+        { "<r>" + repeated ("<a/>", 50) + "</r>", true, "empty elements" },
+
+        // Elements that end at an error don't open: the one around them reads on.
+        { "<r>" + repeated ("<a x=y>", 50) + "</r>", true, "value without quotes" },
+        { "<r>" + repeated ("<a x>", 50) + "</r>", true, "attribute without value" },
+        { "<r>" + repeated ("<a ;>", 50) + "</r>", true, "illegal character in a tag" },
+        { "<r>" + repeated ("<a x=\"1\"y=\"2\"><b>", 50), false, "attributes without blanks still open" },
+
+        // A character that is a blank or a letter in some locales only, inside a tag.
+        { "<T\xe3\x80\x80hold=\"1\"/>", false, "ideographic space between name and attribute" },
+        { "<T h\xc3\xa9=\"1\"/>", false, "letter outside ASCII in an attribute name" },
+        { "<T\x1c hold=\"1\"/>", false, "control character in a tag" },
+        { "<T hold=\"\xc3\xa9\xe3\x80\x80\"/>", true, "in a value" },
+        { "<T>\xe3\x80\x80<b/>\xc3\xa9</T>", true, "in content" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (isSafe (c.xml), c.safe) << c.what;
+
+    // The text the store writes.
+    EXPECT_TRUE (isSafe ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"a\" val=\"sz:1\"/>\n</PROPERTIES>\n"));
 }

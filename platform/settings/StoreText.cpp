@@ -1,0 +1,349 @@
+#include "StoreText.h"
+
+#include <platform/xml/SafeXml.h>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn::platform
+{
+
+namespace
+{
+    const char* const fileTag  = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+    const char* const nameAttribute  = "name";
+    const char* const valueAttribute = "val";
+
+    bool isBlank (char c) noexcept      { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    bool isNameChar (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    void appendUtf8 (std::string& out, juce::juce_wchar c)
+    {
+        char bytes[8] = {};
+        const auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
+        juce::CharPointer_UTF8 (bytes).write (c);
+        out.append (bytes, n);
+    }
+
+    const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
+
+    /** The character an entity at the start of the text stands for, and its length; a length of
+        0 when the text starts with no entity the parser knows. */
+    std::pair<juce::juce_wchar, size_t> entityAt (std::string_view s)
+    {
+        const auto startsWithIgnoringCase = [s] (std::string_view word)
+        {
+            if (s.size() < word.size())
+                return false;
+
+            for (size_t i = 0; i < word.size(); ++i)
+                if (std::tolower ((unsigned char) s[i]) != word[i])
+                    return false;
+
+            return true;
+        };
+
+        const std::pair<const char*, juce::juce_wchar> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
+                                                                   { "&lt;", '<' }, { "&gt;", '>' } };
+
+        for (auto& [word, c] : named)
+            if (startsWithIgnoringCase (word))
+                return { c, std::strlen (word) };
+
+        if (s.size() < 4 || s[1] != '#')
+            return { 0, 0 };
+
+        const bool hex = s[2] == 'x' || s[2] == 'X';
+        const size_t maxDigits = hex ? 8 : 12;
+        size_t k = hex ? 3 : 2;
+        const auto firstDigit = k;
+        juce::int64 code = 0;
+
+        for (; k < s.size() && k - firstDigit < maxDigits; ++k)
+        {
+            const auto d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) s[k])
+                               : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
+
+            if (d < 0)
+                break;
+
+            code = code * (hex ? 16 : 10) + d;
+        }
+
+        if (k == firstDigit || k >= s.size() || s[k] != ';')
+            return { 0, 0 };
+
+        const bool valid = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+        return { valid ? (juce::juce_wchar) code : (juce::juce_wchar) 0xfffd, k + 1 };
+    }
+
+    /** An attribute value or name as the parser would read it from damaged text, repaired:
+        bytes that are no UTF-8 (zero bytes too) read as U+FFFD, entities other than XML's own
+        as their literal text. */
+    juce::String repairedText (std::string_view raw)
+    {
+        std::string out;
+        out.reserve (raw.size());
+
+        for (size_t i = 0; i < raw.size();)
+        {
+            if (raw[i] == '&')
+            {
+                const auto [c, length] = entityAt (raw.substr (i));
+
+                if (length > 0)
+                {
+                    appendUtf8 (out, c);
+                    i += length;
+                    continue;
+                }
+            }
+
+            const auto length = raw[i] == 0 ? 0 : strictUtf8Length (reinterpret_cast<const unsigned char*> (raw.data()) + i, raw.size() - i);
+
+            if (length == 0)
+            {
+                out += replacementCharacter;
+                ++i;
+            }
+            else
+            {
+                out.append (raw.substr (i, length));
+                i += length;
+            }
+        }
+
+        return juce::String::fromUTF8 (out.data(), (int) out.size());
+    }
+}
+
+//==============================================================================
+StoreText StoreText::parse (const char* text, size_t numBytes)
+{
+    if (text == nullptr || numBytes == 0)
+        return {};   // no file yet, or an empty one: no values
+
+    if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
+    {
+        if (auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes)))
+        {
+            if (xml->hasTagName (fileTag))
+            {
+                StoreText result;
+                const auto count = (size_t) xml->getNumChildElements();
+                result.entries.reserve (count);
+                result.byName.reserve (count);
+
+                for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+                    if (e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
+                        result.set (e->getStringAttribute (nameAttribute), e->getStringAttribute (valueAttribute));
+
+                return result;
+            }
+        }
+    }
+
+    return recover (text, numBytes);
+}
+
+StoreText StoreText::recover (const char* text, size_t numBytes)
+{
+    // Every <VALUE ...> or <VALUE .../> element whose name and val attributes are whole. A value
+    // never holds a raw "<" (the store writes it as &lt;), so one that runs into a "<" has lost
+    // its closing quote, and the next element starts there.
+    StoreText result;
+    result.damaged = true;
+
+    const std::string_view s (text, numBytes);
+    const std::string_view open ("<VALUE");
+    size_t pos = 0;
+
+    while ((pos = s.find ('<', pos)) != std::string_view::npos)
+    {
+        if (s.compare (pos, 4, "<!--") == 0)
+        {
+            const auto end = s.find ("-->", pos + 4);
+
+            if (end == std::string_view::npos)
+                break;
+
+            pos = end + 3;
+            continue;
+        }
+
+        const auto afterTag = pos + open.size();
+
+        if (s.compare (pos, open.size(), open) != 0 || afterTag >= s.size()
+             || ! (isBlank (s[afterTag]) || s[afterTag] == '/' || s[afterTag] == '>'))
+        {
+            ++pos;
+            continue;
+        }
+
+        std::optional<juce::String> name, value;
+        bool whole = false;
+        auto k = afterTag;
+
+        for (;;)
+        {
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (k >= s.size())
+                break;
+
+            if (s[k] == '>' || s.compare (k, 2, "/>") == 0)
+            {
+                whole = true;
+                break;
+            }
+
+            const auto attributeStart = k;
+
+            while (k < s.size() && isNameChar (s[k]))
+                ++k;
+
+            const auto attribute = s.substr (attributeStart, k - attributeStart);
+
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (attribute.empty() || k >= s.size() || s[k] != '=')
+                break;
+
+            ++k;
+
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (k >= s.size() || (s[k] != '"' && s[k] != '\''))
+                break;
+
+            const auto quote = s[k++];
+            const auto end = s.find_first_of (quote == '"' ? "\"<" : "'<", k);
+
+            if (end == std::string_view::npos || s[end] != quote)
+                break;
+
+            if (attribute == nameAttribute && ! name)
+                name = repairedText (s.substr (k, end - k));
+            else if (attribute == valueAttribute && ! value)
+                value = repairedText (s.substr (k, end - k));
+
+            k = end + 1;
+        }
+
+        if (whole && name && value)
+            result.set (*name, *value);
+
+        pos = k;   // past this element, or at the "<" that cut it short
+    }
+
+    return result;
+}
+
+juce::String StoreText::toXml() const
+{
+    // Children are put in front one by one from the last (appending walks the whole list).
+    juce::XmlElement root (fileTag);
+
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+    {
+        if (! e->present)
+            continue;
+
+        auto* child = new juce::XmlElement (valueTag);
+        child->setAttribute (nameAttribute, e->name);
+        child->setAttribute (valueAttribute, e->value);
+        root.prependChildElement (child);
+    }
+
+    return root.toString();
+}
+
+//==============================================================================
+juce::String StoreText::keyOf (const juce::String& name)
+{
+    // Names are ASCII as a rule: lower them without the locale's help then.
+    const auto* utf8 = name.toRawUTF8();
+    const auto n = name.getNumBytesAsUTF8();
+    std::string lowered (utf8, n);
+
+    for (auto& c : lowered)
+    {
+        if ((unsigned char) c >= 0x80)
+            return name.toLowerCase();
+
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    }
+
+    return juce::String::fromUTF8 (lowered.data(), (int) lowered.size());
+}
+
+const juce::String* StoreText::find (const juce::String& name) const
+{
+    const auto found = byName.find (keyOf (name));
+
+    if (found == byName.end() || ! entries[found->second].present)
+        return nullptr;
+
+    return &entries[found->second].value;
+}
+
+bool StoreText::set (const juce::String& name, const juce::String& value)
+{
+    const auto [found, isNew] = byName.emplace (keyOf (name), entries.size());
+
+    if (isNew)
+    {
+        entries.push_back ({ name, value, true });
+        return true;
+    }
+
+    auto& e = entries[found->second];
+
+    if (e.present && e.value == value)
+        return false;
+
+    if (! e.present)
+        e.name = name;
+
+    e.value = value;
+    e.present = true;
+    return true;
+}
+
+bool StoreText::remove (const juce::String& name)
+{
+    const auto found = byName.find (keyOf (name));
+
+    if (found == byName.end() || ! entries[found->second].present)
+        return false;
+
+    entries[found->second].present = false;
+    return true;
+}
+
+std::vector<std::pair<juce::String, juce::String>> StoreText::getValues() const
+{
+    std::vector<std::pair<juce::String, juce::String>> values;
+
+    for (auto& e : entries)
+        if (e.present)
+            values.emplace_back (e.name, e.value);
+
+    return values;
+}
+
+} // namespace tarn::platform

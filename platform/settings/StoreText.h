@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace tarn::platform
+{
+
+//==============================================================================
+/** The values of the settings store file, by name (names ignore case, as in the registry), in
+    the order the file holds them.
+
+    The file is the framework's properties XML:
+
+        <?xml version="1.0" encoding="UTF-8"?>
+        <PROPERTIES>
+          <VALUE name="HKEY_CURRENT_USER\Software\..." val="sz:0.5"/>
+        </PROPERTIES>
+
+    Text that the XML guard lets through and that parses as such a file is read as it stands.
+    Anything else is damaged: then every VALUE element that can still be told apart is kept, with
+    what is harmless repaired (a byte that is no UTF-8 reads as U+FFFD, an entity that is none
+    of XML's own reads as its literal text), and only what is damaged beyond that is lost.
+    Reading and writing take time in proportion to the size of the file.
+*/
+class StoreText
+{
+public:
+    StoreText() = default;
+
+    /** The values the file's text holds. */
+    static StoreText parse (const char* text, size_t numBytes);
+
+    /** The file's text for these values. */
+    juce::String toXml() const;
+
+    /** Whether the text read was damaged (set aside before it is replaced). */
+    bool wasDamaged() const noexcept                 { return damaged; }
+
+    /** The stored value of a name, or nothing. */
+    const juce::String* find (const juce::String& name) const;
+
+    /** Sets a value; false when it already had this value. */
+    bool set (const juce::String& name, const juce::String& value);
+
+    /** Removes a value; false when there was none. */
+    bool remove (const juce::String& name);
+
+    /** The values, in file order, with the names as first stored. */
+    std::vector<std::pair<juce::String, juce::String>> getValues() const;
+
+private:
+    struct Entry
+    {
+        juce::String name, value;
+        bool present = true;
+    };
+
+    static juce::String keyOf (const juce::String& name);
+    static StoreText recover (const char* text, size_t numBytes);
+
+    std::vector<Entry> entries;
+    std::unordered_map<juce::String, size_t> byName;
+    bool damaged = false;
+};
+
+} // namespace tarn::platform
