@@ -91,7 +91,11 @@ namespace
 
         constexpr double rate = 48000.0;
         constexpr int block = 512;
-        plugin->setParameter (1, hold);
+        // The Hold parameter sits at another index in each meter: found by its name.
+        for (int index = 0; index < plugin->effect().numParams; ++index)
+            if (plugin->getParameterName (index).trim() == "Hold")
+                plugin->setParameter (index, hold);
+
         plugin->start (rate, block);
 
         const auto input = pinkNoise (rate);

@@ -1,16 +1,30 @@
-// The VU editor's painting per display tick, measured in-process: the processor meters pink
-// noise in 20 ms blocks; after each block the two needle meters get the needle and hold values
-// (Hold On), and the zones they ask to repaint are painted the way the window does it, through
-// the framework's software renderer into the window's image, clipped to those zones. It prints
-// the CPU time per tick and what 50 ticks a second cost as a share of one core; the count of
-// painted pixels per tick shows what the zones cover.
+// An editor's painting per display tick, measured in-process: the processor meters pink noise in
+// 20 ms blocks; after each block the needle meters get the needle and hold values (Hold On), and
+// the zones they ask to repaint are painted the way the window does it, through the framework's
+// software renderer into the window's image, clipped to those zones. It prints the CPU time per
+// tick and what 50 ticks a second cost as a share of one core; the count of painted pixels per
+// tick shows what the zones cover.
 //
-//   paint_bench [--ticks N] [--repeats R]
+//   paint_bench [--ticks N] [--repeats R]            the stereo VU (TARN KESTRA)
+//   paint_bench_ppm, paint_bench_vu_mono, paint_bench_ppm_mono: the same for the other meters
 //
-// The X server's copy of the painted zones to the screen is not part of it.
+// Each program is this file built for one plug-in (PAINT_BENCH_PLUGIN 1 to 4), since the plug-ins'
+// panel classes share their names. The X server's copy of the painted zones to the screen is not
+// part of it.
 
-#include <vu/PluginEditor.h>
-#include <vu/PluginProcessor.h>
+#if PAINT_BENCH_PLUGIN == 2
+ #include <ppm/PluginEditor.h>
+ #include <ppm/PluginProcessor.h>
+#elif PAINT_BENCH_PLUGIN == 3
+ #include <vu_mono/PluginEditor.h>
+ #include <vu_mono/PluginProcessor.h>
+#elif PAINT_BENCH_PLUGIN == 4
+ #include <ppm_mono/PluginEditor.h>
+ #include <ppm_mono/PluginProcessor.h>
+#else
+ #include <vu/PluginEditor.h>
+ #include <vu/PluginProcessor.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +36,67 @@
 
 namespace
 {
+    //==============================================================================
+    // What differs between the plug-ins: their classes, channels, the Hold parameter and how a
+    // needle meter takes its values and names its zones.
+#if PAINT_BENCH_PLUGIN == 2
+    using Processor = TarnOrvelAudioProcessor;
+    using Editor = TarnOrvelAudioProcessorEditor;
+    constexpr const char* meterName = "TARN ORVEL (stereo PPM)";
+    constexpr int channels = 2, holdIndex = 0;
+#elif PAINT_BENCH_PLUGIN == 3
+    using Processor = TarnKestraMAudioProcessor;
+    using Editor = TarnKestraMAudioProcessorEditor;
+    constexpr const char* meterName = "TARN KESTRAM (mono VU)";
+    constexpr int channels = 1, holdIndex = 0;
+#elif PAINT_BENCH_PLUGIN == 4
+    using Processor = TarnOrvelMAudioProcessor;
+    using Editor = TarnOrvelMAudioProcessorEditor;
+    constexpr const char* meterName = "TARN ORVELM (mono PPM)";
+    constexpr int channels = 1, holdIndex = 0;
+#else
+    using Processor = TarnKestraAudioProcessor;
+    using Editor = TarnKestraAudioProcessorEditor;
+    constexpr const char* meterName = "TARN KESTRA (stereo VU)";
+    constexpr int channels = 2, holdIndex = 1;
+#endif
+
+    /** The meters of the front panel, left first. */
+    auto meters (Editor& editor)
+    {
+        auto& front = *editor.frontPanel;
+       #if PAINT_BENCH_PLUGIN == 3 || PAINT_BENCH_PLUGIN == 4
+        return std::vector { front.meter.get() };
+       #else
+        return std::vector { front.meterL.get(), front.meterR.get() };
+       #endif
+    }
+
+    /** Hands one meter its values (the hold needle shown, the lamp off) and adds the zones it will
+        ask to repaint for them (as repaintDirtyArea does), in the editor's coordinates. */
+   #if PAINT_BENCH_PLUGIN == 2 || PAINT_BENCH_PLUGIN == 4
+    void setValues (tarn::ppm::COldVuMeter2& meter, float needle, float hold, juce::RectangleList<int>& dirty)
+    {
+        using Meter = tarn::ppm::COldVuMeter2;
+        const auto origin = meter.getPosition();
+        dirty.add (Meter::needleZone (Meter::clampStoredValue (needle), meter.lastNeedleValue, 110) + origin);
+        dirty.add (Meter::ledArea() + origin);
+        dirty.add (Meter::needleZone (Meter::clampStoredValue (hold), meter.lastHoldValue, 115) + origin);
+        meter.showHold = true;
+        meter.setValues (needle, -1.0f, hold);
+    }
+   #else
+    void setValues (COldVuMeter2& meter, float needle, float hold, juce::RectangleList<int>& dirty)
+    {
+        const auto origin = meter.getPosition();
+        dirty.add (COldVuMeter2::needleZone (COldVuMeter2::clampStoredValue (needle), meter.lastNeedleValue) + origin);
+        dirty.add (COldVuMeter2::needleZone (COldVuMeter2::clampStoredValue (hold), meter.lastHoldValue) + origin);
+        dirty.add (COldVuMeter2::ledArea() + origin);
+        meter.setValues (needle, hold, 2.0f, -1.0f);
+    }
+   #endif
+
+    //==============================================================================
     double threadSeconds()
     {
         timespec t {};
@@ -29,20 +104,21 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
-    /** The values of each tick: both needles and holds after a 20 ms block of pink noise. */
-    struct Tick { float needleL, needleR, holdL, holdR; };
+    /** The values of each tick: each channel's needle and hold after a 20 ms block of pink noise. */
+    struct Tick { float needle[2], hold[2]; };
 
     std::vector<Tick> meterPinkNoise (int ticks)
     {
-        TarnKestraAudioProcessor p;
+        Processor p;
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
         p.setBusesLayout (layout);
         p.setRateAndBufferSizeDetails (48000.0, 960);
         p.prepareToPlay (48000.0, 960);
 
-        juce::AudioBuffer<float> buffer (2, 960);
+        juce::AudioBuffer<float> buffer (channels, 960);
         juce::MidiBuffer midi;
         std::uint32_t state = 0x1234567u;
         double b[2][3] = {};
@@ -50,7 +126,7 @@ namespace
 
         for (int t = 0; t < ticks; ++t)
         {
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < 960; ++i)
                 {
                     state ^= state << 13; state ^= state >> 17; state ^= state << 5;
@@ -62,20 +138,14 @@ namespace
                 }
 
             p.processBlock (buffer, midi);
-            out.push_back ({ p.needleL, p.needleR, p.holdL, p.holdR });
+           #if PAINT_BENCH_PLUGIN == 3 || PAINT_BENCH_PLUGIN == 4
+            out.push_back ({ { (float) p.needleL, 0.0f }, { (float) p.holdL, 0.0f } });
+           #else
+            out.push_back ({ { (float) p.needleL, (float) p.needleR }, { (float) p.holdL, (float) p.holdR } });
+           #endif
         }
 
         return out;
-    }
-
-    /** The zones one meter asks to repaint for its new values (as repaintDirtyArea does), in the
-        editor's coordinates. */
-    void addZones (juce::RectangleList<int>& dirty, const COldVuMeter2& meter, float needle, float hold)
-    {
-        const auto origin = meter.getPosition();
-        dirty.add (COldVuMeter2::needleZone (COldVuMeter2::clampStoredValue (needle), meter.lastNeedleValue) + origin);
-        dirty.add (COldVuMeter2::needleZone (COldVuMeter2::clampStoredValue (hold), meter.lastHoldValue) + origin);
-        dirty.add (COldVuMeter2::ledArea() + origin);
     }
 
     std::int64_t pixels (const juce::RectangleList<int>& list)
@@ -104,15 +174,15 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI gui;
     const auto values = meterPinkNoise (ticks);
 
-    TarnKestraAudioProcessor processor;
+    Processor processor;
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    processor.setParameter (1, 1.0f);                   // Hold On: the red needles show
+    processor.setParameter (holdIndex, 1.0f);           // Hold On: the red needles show
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-    auto editor = std::make_unique<TarnKestraAudioProcessorEditor> (processor);
+    auto editor = std::make_unique<Editor> (processor);
     editor->stopTimer();                                // the ticks are driven here
     editor->setOpaque (true);
 
-    auto& front = *editor->frontPanel;
+    const auto needleMeters = meters (*editor);
     juce::Image window (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);   // as the X11 window's image
     std::vector<double> perTick;
     std::int64_t painted = 0;
@@ -127,12 +197,13 @@ int main (int argc, char** argv)
             const double start = threadSeconds();
 
             juce::RectangleList<int> dirty;
-            addZones (dirty, *front.meterL, v.needleL, v.holdL);
-            addZones (dirty, *front.meterR, v.needleR, v.holdR);
-            front.meterL->setValues (v.needleL, v.holdL, 2.0f, -1.0f);
-            front.meterR->setValues (v.needleR, v.holdR, 2.0f, -1.0f);
-            front.meterL->repaintDirtyArea();
-            front.meterR->repaintDirtyArea();
+
+            for (size_t m = 0; m < needleMeters.size(); ++m)
+                setValues (*needleMeters[m], v.needle[m], v.hold[m], dirty);
+
+            for (auto* meter : needleMeters)
+                meter->repaintDirtyArea();
+
             dirty.consolidate();
             painted += pixels (dirty);
 
@@ -150,9 +221,9 @@ int main (int argc, char** argv)
 
     std::sort (perTick.begin(), perTick.end());
     const double median = perTick[perTick.size() / 2];
-    std::printf ("VU editor, %d ticks of pink noise with the hold needles shown, median of %d runs:\n"
+    std::printf ("%s editor, %d ticks of pink noise with the hold needles shown, median of %d runs:\n"
                  "  %.1f us of CPU per tick, %.0f pixels repainted per tick on average\n"
                  "  at 50 ticks a second: %.3f %% of one core\n",
-                 ticks, repeats, 1.0e6 * median, (double) painted / (double) values.size(), 100.0 * median * 50.0);
+                 meterName, ticks, repeats, 1.0e6 * median, (double) painted / (double) values.size(), 100.0 * median * 50.0);
     return 0;
 }
