@@ -9,8 +9,8 @@ FrontPanel::FrontPanel()
     flipRequest = false;
     uiChanged = false;
 
-    lrBackground = tarn::loadEmbeddedImage ("frontBackgroundLRImage");
-    msBackground = tarn::loadEmbeddedImage ("frontBackgroundMSImage");
+    lrBackground = tarn::loadOpaqueImage ("frontBackgroundLRImage");
+    msBackground = tarn::loadOpaqueImage ("frontBackgroundMSImage");
     background = lrBackground;
 
     // Main needles from radius 3 to 121; the hold needle is the 13-pixel tip from 108 to 121.

@@ -9,7 +9,7 @@ FrontPanel::FrontPanel()
     flipRequest = false;
     uiChanged = false;
 
-    background = tarn::loadEmbeddedImage ("frontBackgroundImage");
+    background = tarn::loadOpaqueImage ("frontBackgroundImage");
 
     meter = std::make_unique<tarn::ppm::COldVuMeter2> (juce::Point<float> (126.0f, 149.8f), 3.0f, 121.0f, 108.0f, 121.0f);
     addAndMakeVisible (meter.get());

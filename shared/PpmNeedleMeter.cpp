@@ -1,6 +1,7 @@
 #include "PpmNeedleMeter.h"
 
 #include <shared/EmbeddedImages.h>
+#include <shared/NeedleStroke.h>
 #include <shared/NumberText.h>
 #include <cmath>
 
@@ -114,14 +115,12 @@ void COldVuMeter2::paint (juce::Graphics& g)
     buildNeedle (holdPath, holdValue, holdInnerRadius, holdOuterRadius);
 
     g.setColour (needleColour());
-    g.strokePath (needlePath, juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                  juce::AffineTransform());
+    strokeNeedle (g, needlePath, 2.4f, strokeOutline);
 
     if (showHold)
     {
         g.setColour (holdColour());
-        g.strokePath (holdPath, juce::PathStrokeType (2.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
-                      juce::AffineTransform());
+        strokeNeedle (g, holdPath, 2.8f, strokeOutline);
     }
 
     // The LED goes last, over the needles.

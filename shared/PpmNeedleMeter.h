@@ -97,6 +97,8 @@ protected:
     virtual void repaintZone (juce::Rectangle<int> zone);
 
 private:
+    juce::Path strokeOutline;       // the stroked needle, its storage reused
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (COldVuMeter2)
 };
 

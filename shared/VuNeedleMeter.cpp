@@ -2,6 +2,7 @@
 
 #include <shared/EmbeddedImages.h>
 #include <shared/MeterDisplay.h>
+#include <shared/NeedleStroke.h>
 #include <cmath>
 
 COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,
@@ -133,30 +134,15 @@ void COldVuMeter2::paint (juce::Graphics& g)
     };
 
     buildNeedle (needlePath, needleValue, needleInnerRadius, needleOuterRadius);
-    strokeNeedle (g, needlePath, 2.4f);
+    tarn::strokeNeedle (g, needlePath, 2.4f, strokeOutline);
 
     buildNeedle (holdPath, holdValue, holdInnerRadius, holdOuterRadius);
 
     if (showHold)
     {
         g.setColour (juce::Colour ((juce::uint8) 220, (juce::uint8) 0, (juce::uint8) 0));
-        strokeNeedle (g, holdPath, 2.8f);
+        tarn::strokeNeedle (g, holdPath, 2.8f, strokeOutline);
     }
-}
-
-void COldVuMeter2::strokeNeedle (juce::Graphics& g, const juce::Path& path, float thickness)
-{
-    // What Graphics::strokePath does (the outline, then its fill), with the clip first narrowed
-    // to the outline's own pixels: the renderer then intersects a needle-sized shape with the
-    // repainted zones instead of one as large as all of them, and every pixel comes out the same.
-    strokeOutline.clear();
-    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (strokeOutline, path, juce::AffineTransform(), g.getInternalContext().getPhysicalPixelScaleFactor());
-
-    const juce::Graphics::ScopedSaveState state (g);
-
-    if (g.reduceClipRegion (strokeOutline.getBounds().getSmallestIntegerContainer().expanded (3)))
-        g.fillPath (strokeOutline);
 }
 
 void COldVuMeter2::mouseDown (const juce::MouseEvent&)

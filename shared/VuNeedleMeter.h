@@ -101,8 +101,6 @@ protected:
     virtual void repaintZone (juce::Rectangle<int> zone);
 
 private:
-    void strokeNeedle (juce::Graphics&, const juce::Path&, float thickness);
-
     const HoldInput holdInput;
     juce::Path strokeOutline;       // the stroked needle, its storage reused
 

@@ -10,7 +10,7 @@ FrontPanel::FrontPanel()
     flipRequest = false;
     uiChanged = false;
 
-    background = tarn::loadEmbeddedImage ("frontBackgroundImage");
+    background = tarn::loadOpaqueImage ("frontBackgroundImage");
     dialStrip = tarn::loadEmbeddedImage ("backlightDialImage");
 
     // The meter is given the raw Hold parameter and decides itself whether the hold needle shows.

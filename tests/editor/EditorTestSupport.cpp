@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <algorithm>
+
 namespace
 {
     // The framework's GUI side (message manager, desktop) for the whole test program.
@@ -113,6 +115,63 @@ int countMatchingOutside (const juce::Image& painted, juce::Rectangle<int> outsi
                 ++count;
 
     return count;
+}
+
+//==============================================================================
+juce::Image gradientPicture (int width, int height)
+{
+    juce::Image picture (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (picture);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::lightyellow, 0, 0, juce::Colours::darkgoldenrod,
+                                             (float) width, (float) height, false));
+    g.fillAll();
+    return picture;
+}
+
+juce::Image paintZones (const juce::Image& under, const juce::RectangleList<int>& zones,
+                        const std::function<void (juce::Graphics&)>& paint)
+{
+    auto image = under.createCopy();
+    juce::LowLevelGraphicsSoftwareRenderer context (image, {}, zones);
+    juce::Graphics g (context);
+    paint (g);
+    return image;
+}
+
+int largestDifference (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& zones)
+{
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            if (! zones.containsPoint (x, y))
+                continue;
+
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+
+    return largest;
+}
+
+std::vector<juce::RectangleList<int>> zoneSets (juce::Rectangle<int> area,
+                                                const std::vector<std::vector<juce::Rectangle<int>>>& lists)
+{
+    std::vector<juce::RectangleList<int>> sets { juce::RectangleList<int> (area) };
+
+    for (const auto& zones : lists)
+    {
+        juce::RectangleList<int> list;
+
+        for (const auto& z : zones)
+            list.add (z);
+
+        sets.push_back (list);
+    }
+
+    return sets;
 }
 
 } // namespace tarn::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,22 @@ protected:
         Meter::repaintZone (zone);
     }
 };
+
+//==============================================================================
+/** A dial-like picture (a gradient) to paint a meter over, so that blending shows too. */
+juce::Image gradientPicture (int width, int height);
+
+/** Paints into a copy of 'under' with the clip set to the given zones, as a window's repaint
+    does. */
+juce::Image paintZones (const juce::Image& under, const juce::RectangleList<int>& zones,
+                        const std::function<void (juce::Graphics&)>& paint);
+
+/** The largest difference in any colour channel (or alpha) between two paints, within the zones. */
+int largestDifference (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& zones);
+
+/** The whole of 'area' as the first set, then one set per list of zones. */
+std::vector<juce::RectangleList<int>> zoneSets (juce::Rectangle<int> area,
+                                                const std::vector<std::vector<juce::Rectangle<int>>>& lists);
 
 /** An angle in radians, in degrees. */
 inline double degrees (double radians)    { return radians * 180.0 / juce::MathConstants<double>::pi; }

@@ -15,6 +15,8 @@ using tarn::test::countVisible;
 using tarn::test::degrees;
 using tarn::test::describe;
 using tarn::test::describeAll;
+using tarn::test::largestDifference;
+using tarn::test::paintZones;
 using tarn::test::paintToImage;
 
 namespace
@@ -353,6 +355,88 @@ TEST (PpmNeedleMeter, PaintWithoutLedPictureStillDrawsTheNeedles)
     EXPECT_EQ (countVisible (painted, ledZone), 0);
     EXPECT_TRUE (isNeedleColour (pixelOnNeedle (painted, 1.0f, 90.0f)));
     EXPECT_TRUE (isHoldRed (pixelOnNeedle (painted, 1.5f, 115.0f)));
+}
+
+//==============================================================================
+namespace
+{
+    /** The meter's paint written out as plain steps, each needle stroked by Graphics::strokePath
+        over the whole clip, the LED over them. The meter must put the same pixels, within two
+        levels, in every repainted zone. */
+    void paintPlainly (const COldVuMeter2& m, juce::Graphics& g)
+    {
+        const auto path = [&m] (float value, float inner, float outer)
+        {
+            const auto angle = COldVuMeter2::needleAngle (value);
+            juce::Path p;
+            p.startNewSubPath (COldVuMeter2::needlePoint (m.pivot, angle, inner).toFloat());
+            p.lineTo (COldVuMeter2::needlePoint (m.pivot, angle, outer).toFloat());
+            p.closeSubPath();
+            return p;
+        };
+
+        g.setColour (juce::Colour ((juce::uint8) 229, (juce::uint8) 218, (juce::uint8) 202));
+        g.strokePath (path (m.needleValue, m.needleInnerRadius, m.needleOuterRadius),
+                      juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        if (m.showHold)
+        {
+            g.setColour (juce::Colours::red);
+            g.strokePath (path (m.holdValue, m.holdInnerRadius, m.holdOuterRadius),
+                          juce::PathStrokeType (2.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+
+        if (const auto row = COldVuMeter2::ledSourceRow (m.ledState); row >= 0)
+            g.drawImage (m.ledImage, 210, 14, 20, 20, 0, row, 20, 20, false);
+    }
+}
+
+TEST (PpmNeedleMeter, PaintMatchesPlainStrokesInAnyRepaintedZones)
+{
+    // A dial-like picture under the meter, so that blending shows too.
+    const auto under = tarn::test::gradientPicture (250, 115);
+    const auto zoneSets = tarn::test::zoneSets ({ 0, 0, 250, 115 },
+                                                { { leftZone, ledZone },
+                                                  { middleZone, rightZone, ledZone },
+                                                  { wholeArc, ledZone },
+                                                  { leftZone, holdRightZone },
+                                                  { { 95, 30, 7, 5 }, { 150, 60, 3, 40 }, { 212, 20, 6, 30 } } });
+
+    juce::Random random (21);
+    int compared = 0, exact = 0;
+
+    for (int k = 0; k < 60; ++k)
+    {
+        RecordingMeter meter;
+        // Over the whole scale and past both stops: 0.1 to 40, even in decibels.
+        const auto level = [&random] { return (float) (0.1 * std::pow (400.0, random.nextDouble())); };
+        const float lamps[] = { -1.0f, 0.0f, 1.0f, 2.0f };
+        const float needle = k < 3 ? (float) k * 0.75f + 0.16f : level();
+        meter.showHold = k % 3 != 0;
+        meter.setValues (needle, lamps[k % 4], level());
+        const auto whole = paintZones (under, zoneSets.front(), [&] (juce::Graphics& g) { meter.paint (g); });
+
+        for (const auto& zones : zoneSets)
+        {
+            SCOPED_TRACE ("needle " + std::to_string (meter.needleValue) + " hold " + std::to_string (meter.holdValue)
+                          + " zones " + zones.getBounds().toString().toStdString());
+
+            const auto painted = paintZones (under, zones, [&] (juce::Graphics& g) { meter.paint (g); });
+            const auto expected = paintZones (under, zones, [&] (juce::Graphics& g) { paintPlainly (meter, g); });
+
+            // Within two levels of the plain strokes and of a repaint of the whole meter (the
+            // renderer loses a level of coverage per cut where it cuts a shape to several zones).
+            const int difference = largestDifference (painted, expected, zones);
+            ASSERT_LE (difference, 2);
+            ASSERT_LE (largestDifference (painted, whole, zones), 2);
+            exact += difference == 0 ? 1 : 0;
+
+            ++compared;
+        }
+    }
+
+    EXPECT_EQ (compared, 60 * 6);
+    EXPECT_GT (exact, compared * 3 / 4);
 }
 
 //==============================================================================

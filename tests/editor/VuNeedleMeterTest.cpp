@@ -11,6 +11,8 @@ using tarn::test::countVisible;
 using tarn::test::degrees;
 using tarn::test::describe;
 using tarn::test::describeAll;
+using tarn::test::largestDifference;
+using tarn::test::paintZones;
 using tarn::test::paintToImage;
 
 namespace
@@ -353,7 +355,8 @@ TEST (VuNeedleMeter, PaintWithoutLedPictureStillDrawsTheNeedles)
 namespace
 {
     /** The meter's paint written out as plain steps, each needle stroked by Graphics::strokePath
-        over the whole clip. The meter must put exactly the same pixels in every repainted zone. */
+        over the whole clip. The meter must put the same pixels, within two levels, in every
+        repainted zone. */
     void paintPlainly (const COldVuMeter2& m, juce::Graphics& g)
     {
         g.setOpacity (1.0f);
@@ -384,66 +387,18 @@ namespace
                           juce::PathStrokeType (2.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
-
-    /** Paints into a copy of 'under' with the clip set to the given zones, as a window's repaint
-        does. */
-    template <typename Painter>
-    juce::Image paintZones (const juce::Image& under, const juce::RectangleList<int>& zones, Painter&& paint)
-    {
-        auto image = under.createCopy();
-        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, zones);
-        juce::Graphics g (context);
-        paint (g);
-        return image;
-    }
 }
 
 TEST (VuNeedleMeter, PaintMatchesPlainStrokesInAnyRepaintedZones)
 {
     // A dial-like picture under the meter, so that blending shows too.
-    juce::Image under (juce::Image::ARGB, 250, 116, true);
-    {
-        juce::Graphics g (under);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::lightyellow, 0, 0, juce::Colours::darkgoldenrod, 250, 116, false));
-        g.fillAll();
-    }
-
-    const std::vector<juce::RectangleList<int>> zoneSets = [&]
-    {
-        std::vector<juce::RectangleList<int>> sets;
-        sets.push_back (juce::RectangleList<int> (juce::Rectangle<int> (0, 0, 250, 116)));
-        for (const auto& zones : { std::vector<juce::Rectangle<int>> { leftZone, ledZone },
-                                   std::vector<juce::Rectangle<int>> { middleZone, rightZone, ledZone },
-                                   std::vector<juce::Rectangle<int>> { wholeArc, ledZone },
-                                   std::vector<juce::Rectangle<int>> { leftZone, rightZone },
-                                   std::vector<juce::Rectangle<int>> { { 95, 30, 7, 5 }, { 150, 60, 3, 40 } } })
-        {
-            juce::RectangleList<int> list;
-            for (auto& z : zones)
-                list.add (z);
-            sets.push_back (list);
-        }
-        return sets;
-    }();
-
-    // The largest difference in any colour channel between two paints, within the zones.
-    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& zones)
-    {
-        int largest = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                if (! zones.containsPoint (x, y))
-                    continue;
-
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            }
-
-        return largest;
-    };
+    const auto under = tarn::test::gradientPicture (250, 116);
+    const auto zoneSets = tarn::test::zoneSets ({ 0, 0, 250, 116 },
+                                                { { leftZone, ledZone },
+                                                  { middleZone, rightZone, ledZone },
+                                                  { wholeArc, ledZone },
+                                                  { leftZone, rightZone },
+                                                  { { 95, 30, 7, 5 }, { 150, 60, 3, 40 } } });
 
     juce::Random random (12);
     int compared = 0, exact = 0;

@@ -1,6 +1,7 @@
 // The mono PPM editor as a component under a message manager: the display timer, the meter click,
 // the over lamp, the hold switch, the faces and the settings poll.
 #include <ppm_mono/PluginEditor.h>
+#include <shared/EmbeddedImages.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
@@ -271,6 +272,16 @@ TEST (MonoPpmEditorOpening, SendsTheSnappedHoldValueToTheHost)
     EXPECT_EQ (param (p, 0), 0.3f);
     test::deliverPostedMessages();
     EXPECT_EQ (param (p, 0), 0.5f);
+}
+
+TEST_F (MonoPpmEditor, FrontPictureIsHeldWithoutAlphaInItsColours)
+{
+    const auto& picture = editor->frontPanel->background;
+    const auto decoded = loadEmbeddedImage ("frontBackgroundImage");
+    EXPECT_FALSE (picture.hasAlphaChannel());
+    ASSERT_EQ (picture.getBounds(), decoded.getBounds());
+    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 130, 80 }, std::pair { 273, 166 } })
+        EXPECT_EQ (picture.getPixelAt (x, y).getARGB(), decoded.getPixelAt (x, y).getARGB());
 }
 
 TEST_F (MonoPpmEditor, FlipZoneOfTheFrontPanel)

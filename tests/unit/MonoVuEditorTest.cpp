@@ -2,6 +2,7 @@
 // hold switch, the dial backlight, turning the faces, and the settings poll, whose store read
 // comes after the tick has left the callback lock.
 #include <vu_mono/PluginEditor.h>
+#include <shared/EmbeddedImages.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/MousePress.h>
@@ -79,6 +80,17 @@ namespace
 }
 
 //==============================================================================
+TEST_F (MonoVuEditor, FrontPictureIsHeldWithoutAlphaInItsColours)
+{
+    // Outside the dial, where the backlight frame is drawn, the picture keeps its decoded colours.
+    const auto& picture = editor->frontPanel->background;
+    const auto decoded = loadEmbeddedImage ("frontBackgroundImage");
+    EXPECT_FALSE (picture.hasAlphaChannel());
+    ASSERT_EQ (picture.getBounds(), decoded.getBounds());
+    for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 5, 150 }, std::pair { 273, 166 } })
+        EXPECT_EQ (picture.getPixelAt (x, y).getARGB(), decoded.getPixelAt (x, y).getARGB());
+}
+
 TEST_F (MonoVuEditor, OpeningSendsTheSnappedHoldAndDrawsTheDial)
 {
     editor.reset();

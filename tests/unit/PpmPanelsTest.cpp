@@ -286,6 +286,16 @@ TEST_F (PpmPanels, FrontPanelLayout)
     EXPECT_TRUE (front.msBackground.isValid());
     EXPECT_FALSE (front.lrBackground.getPixelData() == front.msBackground.getPixelData());
 
+    // Both pictures are held without an alpha channel, in the decoded pictures' colours.
+    for (const auto& [picture, name] : { std::pair { &front.lrBackground, "frontBackgroundLRImage" },
+                                         std::pair { &front.msBackground, "frontBackgroundMSImage" } })
+    {
+        const auto decoded = loadEmbeddedImage (name);
+        EXPECT_FALSE (picture->hasAlphaChannel()) << name;
+        for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 130, 80 }, std::pair { 539, 166 } })
+            EXPECT_EQ (picture->getPixelAt (x, y).getARGB(), decoded.getPixelAt (x, y).getARGB()) << name;
+    }
+
     struct Meter { ppm::COldVuMeter2* meter; juce::Rectangle<int> bounds; juce::Point<float> pivot; };
 
     for (const auto& m : { Meter { front.meterL.get(), { 12, 16, 250, 115 }, { 126.0f, 149.8f } },
