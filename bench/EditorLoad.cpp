@@ -5,7 +5,8 @@
 //     and the difference;
 //   - the CPU time of the host's thread inside its idle calls, where the editor's timer runs and
 //     it paints (JUCE runs its message loop there on Linux): the editor's own work, without the
-//     scheduling noise of a busy machine that the whole-process figure carries.
+//     scheduling noise of a busy machine that the whole-process figure carries. Without the
+//     editor the host makes no idle calls, as hosts do.
 //
 //   editor_load LIBRARY [--seconds S] [--repeats R] [--hold 0|0.5|1]
 //
@@ -136,15 +137,23 @@ namespace
         const double cpuStart = processSeconds();
         const auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(); };
 
-        // The loop of EditorWindow::idleFor, with the idle calls timed on their own.
+        // The loop of EditorWindow::idleFor, with the idle calls timed on their own. A host sends
+        // idle calls only while an editor is open: the framework's wrapper starts and stops its
+        // message thread on every idle call that finds no editor, which would be counted against
+        // the host without the editor.
         double idleSeconds = 0.0;
 
         while (elapsed() < seconds)
         {
             feed (elapsed() * rate);
-            const double before = threadSeconds();
-            plugin->dispatch (effEditIdle);
-            idleSeconds += threadSeconds() - before;
+
+            if (withEditor)
+            {
+                const double before = threadSeconds();
+                plugin->dispatch (effEditIdle);
+                idleSeconds += threadSeconds() - before;
+            }
+
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
 
