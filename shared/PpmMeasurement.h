@@ -90,8 +90,10 @@ namespace PpmMeasurement
                 holdCount = 0;
             }
 
+            // The fall hold + (0 - hold) x release, written as hold - hold x release: the same
+            // value for every hold (signed zeros included), one subtraction shorter.
             if (holdCount >= b.holdStart)
-                hold = hold + (0.0 - hold) * b.release;
+                hold = hold - hold * b.release;
 
             if (holdCount < INT_MAX)    // after about 12 hours without a peak it stays released
                 ++holdCount;
@@ -170,7 +172,7 @@ namespace PpmMeasurement
             const auto falling = greaterOrEqual (holdCount, holdSamples);
 
             if (any (falling))
-                hold = select (falling, hold + (DoublePair::both (0.0) - hold) * release, hold);
+                hold = select (falling, hold - hold * release, hold);     // as in Needle::followHold()
 
             holdCount = holdCount + DoublePair::both (1.0);
             hold = (hold + tiny) - tiny;

@@ -9,7 +9,9 @@
 
 #include <juce_core/juce_core.h>
 #include <climits>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace tarn;
 using tarn::test::sameBits;
@@ -42,6 +44,37 @@ namespace
         }
 
         return x;
+    }
+}
+
+//==============================================================================
+TEST (AllOrdinary, FindsAnUnusualSampleAtEveryPlace)
+{
+    // Four samples are checked at a time and the rest one by one: one unusual sample in every place
+    // of blocks of 1 to 9 (and 64) samples, among samples that are all at the limit or harmless.
+    const float unusual[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::nextafter (1.0e30f, 2.0e30f), -std::nextafter (1.0e30f, 2.0e30f), 3.0e38f };
+    const float ordinary[] = { 1.0e30f, -1.0e30f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), 0.25f };
+
+    for (int n : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, measureChunk })
+    {
+        for (float fill : ordinary)
+        {
+            std::vector<float> x ((size_t) n + 1, fill);
+            x[(size_t) n] = unusual[0];     // just beyond the samples looked at
+            EXPECT_TRUE (allOrdinary (x.data(), n)) << n << " samples of " << fill;
+
+            for (int at = 0; at < n; ++at)
+            {
+                for (float bad : unusual)
+                {
+                    auto spoiled = x;
+                    spoiled[(size_t) at] = bad;
+                    EXPECT_FALSE (allOrdinary (spoiled.data(), n)) << bad << " at " << at << " of " << n;
+                }
+            }
+        }
     }
 }
 
