@@ -166,9 +166,9 @@ namespace PpmMeasurement
             needle = (needle + tiny) - tiny;
 
             // Peak hold: raised by the needle, falling like it once its hold time has run out.
-            const auto raised = greater (needle, hold);
-            hold = select (raised, needle, hold);
-            holdCount = zeroWhere (raised, holdCount);
+            // (The raised hold is a maximum: it waits for no mask.)
+            holdCount = zeroWhere (greater (needle, hold), holdCount);
+            hold = maximum (needle, hold);
             const auto falling = greaterOrEqual (holdCount, holdSamples);
 
             if (any (falling))
