@@ -148,7 +148,6 @@ namespace PpmMeasurement
         struct Chunk
         {
             double levels[2 * measureChunk];
-            DoublePair overs = DoublePair::both (0.0);      // lanes with a level at or above the threshold
         };
 
         /** Sample i of the chunk: the two levels (single-precision values) side by side. */
@@ -157,7 +156,7 @@ namespace PpmMeasurement
             const auto tiny = DoublePair::both (1.0e-14);
 
             level.store (chunk.levels + 2 * i);
-            chunk.overs = either (chunk.overs, greaterOrEqual (level, overThreshold));
+            overs = either (overs, greaterOrEqual (level, overThreshold));
 
             // Peak follower: both steps are worked out and one is kept, so that the choice
             // waits only for the comparison.
@@ -184,7 +183,10 @@ namespace PpmMeasurement
             if (n <= 0)
                 return;
 
-            if (any (chunk.overs))
+            const bool anyOver = any (overs);
+            overs = DoublePair::both (0.0);
+
+            if (anyOver)
             {
                 for (int i = 0; i < n; ++i)
                 {
@@ -214,6 +216,7 @@ namespace PpmMeasurement
         Needle* right;
         DoublePair attack, release, holdSamples, overThreshold, overSamples;
         DoublePair needle, hold, holdCount, overCount;
+        DoublePair overs = DoublePair::both (0.0);      // lanes with a level at or above the threshold in this chunk
     };
 }
 
