@@ -359,6 +359,40 @@ TEST (PpmNeedlePair, EqualsTwoNeedlesOneSampleAtATime)
     }
 }
 
+TEST (PpmNeedlePair, ALevelExactlyAtTheOverThresholdCounts)
+{
+    // The over threshold 1.0 (0 dBFS at a reference gain of 1) is met exactly at the chunk's end,
+    // in one lane, the other, or both: the counts left are the steps' counts, not reset to 0.
+    const auto block = PpmMeasurement::makeBlock (48000.0f, 10.0, 300.0, 100.0, 1.0, 1.0, 3.0);
+    ASSERT_EQ (block.overThreshold, 1.0);
+
+    for (int lanes = 1; lanes <= 3; ++lanes)
+    {
+        for (int n : { 1, 2, 7, measureChunk })
+        {
+            PpmMeasurement::Needle pairL { 0.0, 0.0, 0, 2.0 }, pairR { 0.0, 0.0, 0, 2.0 };
+            auto singleL = pairL, singleR = pairR;
+            PpmMeasurement::NeedlePair pair (pairL, pairR, block);
+            PpmMeasurement::NeedlePair::Chunk chunk;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float l = (i >= n - 2 && (lanes & 1) != 0) ? 1.0f : 0.5f;
+                const float r = (i >= n - 2 && (lanes & 2) != 0) ? 1.0f : 0.5f;
+                pair.step (i, DoublePair::widen (l, r), chunk);
+                singleL.step (l, block);
+                singleR.step (r, block);
+            }
+
+            pair.endChunk (n, chunk);
+            pair.finish();
+            SCOPED_TRACE ("lanes " + std::to_string (lanes) + ", " + std::to_string (n) + " samples");
+            expectSamePpmNeedle (pairL, singleL, "left");
+            expectSamePpmNeedle (pairR, singleR, "right");
+        }
+    }
+}
+
 TEST (PpmNeedleChunk, OneNeedleEqualsItsSteps)
 {
     const auto block = PpmMeasurement::makeBlock (44100.0f, 10.0, 500.0, 100.0, 1.0, 1.0, 3.0);
