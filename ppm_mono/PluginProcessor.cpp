@@ -81,7 +81,10 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     const auto& s = ppm_mono::globalSettings();
     const double invRefGain = s.invRefGain;
-    const auto block = makeBlock (fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, invRefGain, s.overSamples);
+    const double integrationMs = s.integrationMs, returnMs = s.returnMs, holdMs = s.holdMs;
+    const double overRefStep = s.overRefStep, overSamples = s.overSamples;
+    const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
+                                       fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
     attackCoeff = block.attack;
     releaseCoeff = block.release;
     holdSamples = block.holdSamples;

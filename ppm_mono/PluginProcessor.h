@@ -4,6 +4,7 @@
 #include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
 #include <shared/MeterProcessor.h>
+#include <shared/PpmMeasurement.h>
 #include <shared/Relaxed.h>
 #include "MonoPpmSettings.h"
 
@@ -76,6 +77,7 @@ public:
 
 private:
     tarn::HoldRestart holdRestart;
+    tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelMAudioProcessor)

@@ -73,6 +73,10 @@ struct DoublePair
     /** The smaller of each lane (b where either is NaN). */
     friend DoublePair minimum (DoublePair a, DoublePair b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
 
+    /** Per lane a > b ? a : b (b where either is NaN or both are zeros): select (greater (a, b), a, b)
+        in one instruction. */
+    friend DoublePair maximum (DoublePair a, DoublePair b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
     /** Per lane: 0 where the mask is set, else a. */
     friend DoublePair zeroWhere (DoublePair mask, DoublePair a) noexcept  { return { _mm_andnot_pd (mask.v, a.v) }; }
 
@@ -159,6 +163,7 @@ struct DoublePair
         return (l | r) != 0;
     }
     friend DoublePair minimum (DoublePair a, DoublePair b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
+    friend DoublePair maximum (DoublePair a, DoublePair b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
     friend DoublePair select (DoublePair mask, DoublePair a, DoublePair b) noexcept
     {
         return { laneSelect (mask.l, a.l, b.l), laneSelect (mask.r, a.r, b.r) };

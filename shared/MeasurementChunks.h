@@ -27,6 +27,30 @@ inline void forEachChunk (int n, Fn&& fn)
 }
 
 //==============================================================================
+/** True when every one of the n samples has a magnitude of at most 1e30 (no NaN, no infinity):
+    the samples measurable() passes on as they are. Four samples are checked at a time. */
+inline bool allOrdinary (const float* in, int n) noexcept
+{
+    int i = 0, unusual = 0;
+
+   #if TARN_PAIR_SSE2
+    const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto limit = _mm_set1_ps (1.0e30f);
+    auto outside = _mm_setzero_ps();
+
+    for (; i + 4 <= n; i += 4)      // "not at most the limit" is also true for a NaN
+        outside = _mm_or_ps (outside, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (in + i), magnitudeBits), limit));
+
+    unusual = _mm_movemask_ps (outside);
+   #endif
+
+    for (; i < n; ++i)
+        unusual |= (std::abs (in[i]) <= 1.0e30f) ? 0 : 1;
+
+    return unusual == 0;
+}
+
+//==============================================================================
 /** A MeterFilter's second-order section (MeterFilter::processSecondOrderSample) held in locals,
     run over a chunk in two passes: the inputs with their offsets and the feed-forward sums
     b0 x0 + b1 x1 + b2 x2 for every sample first, then the recursion, which is all that has to
@@ -55,12 +79,7 @@ struct SecondOrderSection
         go through at a time, in the two lanes of a register. */
     inline void feedForward (const float* in, double* sums, int n) noexcept
     {
-        int unusual = 0;
-
-        for (int i = 0; i < n; ++i)
-            unusual |= (std::abs (in[i]) <= 1.0e30f) ? 0 : 1;
-
-        if (unusual != 0)
+        if (! allOrdinary (in, n))
         {
             // A chunk with non-finite or huge samples: one sample at a time.
             for (int i = 0; i < n; ++i)

@@ -90,8 +90,10 @@ namespace PpmMeasurement
                 holdCount = 0;
             }
 
+            // The fall hold + (0 - hold) x release, written as hold - hold x release: the same
+            // value for every hold (signed zeros included), one subtraction shorter.
             if (holdCount >= b.holdStart)
-                hold = hold + (0.0 - hold) * b.release;
+                hold = hold - hold * b.release;
 
             if (holdCount < INT_MAX)    // after about 12 hours without a peak it stays released
                 ++holdCount;
@@ -146,7 +148,6 @@ namespace PpmMeasurement
         struct Chunk
         {
             double levels[2 * measureChunk];
-            DoublePair overs = DoublePair::both (0.0);      // lanes with a level at or above the threshold
         };
 
         /** Sample i of the chunk: the two levels (single-precision values) side by side. */
@@ -155,7 +156,7 @@ namespace PpmMeasurement
             const auto tiny = DoublePair::both (1.0e-14);
 
             level.store (chunk.levels + 2 * i);
-            chunk.overs = either (chunk.overs, greaterOrEqual (level, overThreshold));
+            overs = either (overs, greaterOrEqual (level, overThreshold));
 
             // Peak follower: both steps are worked out and one is kept, so that the choice
             // waits only for the comparison.
@@ -164,13 +165,13 @@ namespace PpmMeasurement
             needle = (needle + tiny) - tiny;
 
             // Peak hold: raised by the needle, falling like it once its hold time has run out.
-            const auto raised = greater (needle, hold);
-            hold = select (raised, needle, hold);
-            holdCount = zeroWhere (raised, holdCount);
+            // (The raised hold is a maximum: it waits for no mask.)
+            holdCount = zeroWhere (greater (needle, hold), holdCount);
+            hold = maximum (needle, hold);
             const auto falling = greaterOrEqual (holdCount, holdSamples);
 
             if (any (falling))
-                hold = select (falling, hold + (DoublePair::both (0.0) - hold) * release, hold);
+                hold = select (falling, hold - hold * release, hold);     // as in Needle::followHold()
 
             holdCount = holdCount + DoublePair::both (1.0);
             hold = (hold + tiny) - tiny;
@@ -182,7 +183,10 @@ namespace PpmMeasurement
             if (n <= 0)
                 return;
 
-            if (any (chunk.overs))
+            const bool anyOver = any (overs);
+            overs = DoublePair::both (0.0);
+
+            if (anyOver)
             {
                 for (int i = 0; i < n; ++i)
                 {
@@ -212,6 +216,7 @@ namespace PpmMeasurement
         Needle* right;
         DoublePair attack, release, holdSamples, overThreshold, overSamples;
         DoublePair needle, hold, holdCount, overCount;
+        DoublePair overs = DoublePair::both (0.0);      // lanes with a level at or above the threshold in this chunk
     };
 }
 

@@ -86,7 +86,9 @@ void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const auto& g = vu_mono::globalSettings();
     const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
-    const auto block = makeBlock (settings, fsF, rateForHold);
+    const auto& block = lastBlock.get ([&] { return makeBlock (settings, fsF, rateForHold); },
+                                       settings.typeSetting, settings.invRefGain, settings.integrationMs, settings.holdMs,
+                                       settings.overSamples, settings.overRefStep, fsF, rateForHold);
     holdSamples = block.holdSamples;
 
     if (in < 1)

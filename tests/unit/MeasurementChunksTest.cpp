@@ -9,7 +9,9 @@
 
 #include <juce_core/juce_core.h>
 #include <climits>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace tarn;
 using tarn::test::sameBits;
@@ -42,6 +44,37 @@ namespace
         }
 
         return x;
+    }
+}
+
+//==============================================================================
+TEST (AllOrdinary, FindsAnUnusualSampleAtEveryPlace)
+{
+    // Four samples are checked at a time and the rest one by one: one unusual sample in every place
+    // of blocks of 1 to 9 (and 64) samples, among samples that are all at the limit or harmless.
+    const float unusual[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::nextafter (1.0e30f, 2.0e30f), -std::nextafter (1.0e30f, 2.0e30f), 3.0e38f };
+    const float ordinary[] = { 1.0e30f, -1.0e30f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), 0.25f };
+
+    for (int n : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, measureChunk })
+    {
+        for (float fill : ordinary)
+        {
+            std::vector<float> x ((size_t) n + 1, fill);
+            x[(size_t) n] = unusual[0];     // just beyond the samples looked at
+            EXPECT_TRUE (allOrdinary (x.data(), n)) << n << " samples of " << fill;
+
+            for (int at = 0; at < n; ++at)
+            {
+                for (float bad : unusual)
+                {
+                    auto spoiled = x;
+                    spoiled[(size_t) at] = bad;
+                    EXPECT_FALSE (allOrdinary (spoiled.data(), n)) << bad << " at " << at << " of " << n;
+                }
+            }
+        }
     }
 }
 
@@ -322,6 +355,40 @@ TEST (PpmNeedlePair, EqualsTwoNeedlesOneSampleAtATime)
             expectSamePpmNeedle (pairR, singleR, "right");
             if (HasFatalFailure()) return;
             start += n;
+        }
+    }
+}
+
+TEST (PpmNeedlePair, ALevelExactlyAtTheOverThresholdCounts)
+{
+    // The over threshold 1.0 (0 dBFS at a reference gain of 1) is met exactly at the chunk's end,
+    // in one lane, the other, or both: the counts left are the steps' counts, not reset to 0.
+    const auto block = PpmMeasurement::makeBlock (48000.0f, 10.0, 300.0, 100.0, 1.0, 1.0, 3.0);
+    ASSERT_EQ (block.overThreshold, 1.0);
+
+    for (int lanes = 1; lanes <= 3; ++lanes)
+    {
+        for (int n : { 1, 2, 7, measureChunk })
+        {
+            PpmMeasurement::Needle pairL { 0.0, 0.0, 0, 2.0 }, pairR { 0.0, 0.0, 0, 2.0 };
+            auto singleL = pairL, singleR = pairR;
+            PpmMeasurement::NeedlePair pair (pairL, pairR, block);
+            PpmMeasurement::NeedlePair::Chunk chunk;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float l = (i >= n - 2 && (lanes & 1) != 0) ? 1.0f : 0.5f;
+                const float r = (i >= n - 2 && (lanes & 2) != 0) ? 1.0f : 0.5f;
+                pair.step (i, DoublePair::widen (l, r), chunk);
+                singleL.step (l, block);
+                singleR.step (r, block);
+            }
+
+            pair.endChunk (n, chunk);
+            pair.finish();
+            SCOPED_TRACE ("lanes " + std::to_string (lanes) + ", " + std::to_string (n) + " samples");
+            expectSamePpmNeedle (pairL, singleL, "left");
+            expectSamePpmNeedle (pairR, singleR, "right");
         }
     }
 }
