@@ -199,14 +199,7 @@ void TarnOrvelAudioProcessor::setParameter (int index, float value)
         holdMode = holdModeFor (value);
 
         if (holdMode != 1.0f)
-        {
-            holdRestartPending = true;
-
-            const juce::ScopedTryLock sl (getCallbackLock());
-
-            if (sl.isLocked())
-                applyPendingHoldRestart();
-        }
+            holdRestart.request (getCallbackLock(), [this] { restartHolds(); });
     }
     else if (index == 1)
     {
@@ -217,8 +210,7 @@ void TarnOrvelAudioProcessor::setParameter (int index, float value)
 
 void TarnOrvelAudioProcessor::applyPendingHoldRestart() noexcept
 {
-    if (holdRestartPending.load (std::memory_order_relaxed) && holdRestartPending.exchange (false))
-        restartHolds();
+    holdRestart.applyPending ([this] { restartHolds(); });
 }
 
 void TarnOrvelAudioProcessor::restartHolds() noexcept

@@ -2,12 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterProcessor.h>
+#include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
 #include <shared/Relaxed.h>
 #include <shared/PpmMeasurement.h>
 #include "PpmSettings.h"
-
-#include <atomic>
 
 //==============================================================================
 /** The stereo peak programme meter "TARN ORVEL": passes its audio through and follows the peaks of
@@ -84,7 +83,7 @@ public:
 private:
     // A Hold change from a host thread restarts the holds under the callback lock: at once when
     // the lock is free, else at the start of the next block. It never waits for the audio thread.
-    std::atomic<bool> holdRestartPending { false };
+    tarn::HoldRestart holdRestart;
 
     tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
 

@@ -26,11 +26,12 @@ public:
             applyPending (restart);
     }
 
-    /** Runs a restart that is still pending; called with the callback lock held. */
+    /** Runs a restart that is still pending; called with the callback lock held. The plain
+        load first keeps the locked exchange off the audio thread's blocks that have none. */
     template <typename Restart>
     void applyPending (Restart&& restart) noexcept
     {
-        if (pending.exchange (false))
+        if (pending.load (std::memory_order_relaxed) && pending.exchange (false))
             restart();
     }
 
