@@ -75,6 +75,34 @@ int largestDifference (const juce::Image& a, const juce::Image& b, const juce::R
 std::vector<juce::RectangleList<int>> zoneSets (juce::Rectangle<int> area,
                                                 const std::vector<std::vector<juce::Rectangle<int>>>& lists);
 
+/** Paints a meter in every set of zones and compares it with plain strokes of the same values
+    (paintPlainly) and with a repaint of the whole meter (the first set): within two levels each,
+    since the renderer loses a level of coverage per cut where it cuts a shape to several zones.
+    Counts the comparisons made and those without any difference. */
+template <typename Meter, typename PaintPlainly>
+void comparePaintWithPlainStrokes (Meter& meter, const juce::Image& under,
+                                   const std::vector<juce::RectangleList<int>>& sets,
+                                   PaintPlainly&& paintPlainly, int& compared, int& exact)
+{
+    const auto whole = paintZones (under, sets.front(), [&] (juce::Graphics& g) { meter.paint (g); });
+
+    for (const auto& zones : sets)
+    {
+        SCOPED_TRACE ("needle " + std::to_string (meter.needleValue) + " hold " + std::to_string (meter.holdValue)
+                      + " zones " + zones.getBounds().toString().toStdString());
+
+        const auto painted = paintZones (under, zones, [&] (juce::Graphics& g) { meter.paint (g); });
+        const auto expected = paintZones (under, zones, [&] (juce::Graphics& g) { paintPlainly (meter, g); });
+
+        const int difference = largestDifference (painted, expected, zones);
+        ASSERT_LE (difference, 2);
+        ASSERT_LE (largestDifference (painted, whole, zones), 2);
+        exact += difference == 0 ? 1 : 0;
+
+        ++compared;
+    }
+}
+
 /** An angle in radians, in degrees. */
 inline double degrees (double radians)    { return radians * 180.0 / juce::MathConstants<double>::pi; }
 

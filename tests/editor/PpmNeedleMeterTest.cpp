@@ -414,25 +414,9 @@ TEST (PpmNeedleMeter, PaintMatchesPlainStrokesInAnyRepaintedZones)
         const float needle = k < 3 ? (float) k * 0.75f + 0.16f : level();
         meter.showHold = k % 3 != 0;
         meter.setValues (needle, lamps[k % 4], level());
-        const auto whole = paintZones (under, zoneSets.front(), [&] (juce::Graphics& g) { meter.paint (g); });
-
-        for (const auto& zones : zoneSets)
-        {
-            SCOPED_TRACE ("needle " + std::to_string (meter.needleValue) + " hold " + std::to_string (meter.holdValue)
-                          + " zones " + zones.getBounds().toString().toStdString());
-
-            const auto painted = paintZones (under, zones, [&] (juce::Graphics& g) { meter.paint (g); });
-            const auto expected = paintZones (under, zones, [&] (juce::Graphics& g) { paintPlainly (meter, g); });
-
-            // Within two levels of the plain strokes and of a repaint of the whole meter (the
-            // renderer loses a level of coverage per cut where it cuts a shape to several zones).
-            const int difference = largestDifference (painted, expected, zones);
-            ASSERT_LE (difference, 2);
-            ASSERT_LE (largestDifference (painted, whole, zones), 2);
-            exact += difference == 0 ? 1 : 0;
-
-            ++compared;
-        }
+        tarn::test::comparePaintWithPlainStrokes (meter, under, zoneSets,
+                                                  [] (const COldVuMeter2& m, juce::Graphics& g) { paintPlainly (m, g); },
+                                                  compared, exact);
     }
 
     EXPECT_EQ (compared, 60 * 6);

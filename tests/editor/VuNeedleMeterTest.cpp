@@ -409,26 +409,9 @@ TEST (VuNeedleMeter, PaintMatchesPlainStrokesInAnyRepaintedZones)
         const float ledStates[] = { -1.0f, 0.0f, 1.0f, 0.5f };
         const float needle = k < 3 ? (float) k * 0.75f : random.nextFloat() * 1.7f - 0.1f;
         meter.setValues (needle, random.nextFloat() * 1.6f, (float) (k % 3), ledStates[k % 4]);
-        const auto whole = paintZones (under, zoneSets.front(), [&] (juce::Graphics& g) { meter.paint (g); });
-
-        for (const auto& zones : zoneSets)
-        {
-            SCOPED_TRACE ("needle " + std::to_string (meter.needleValue) + " hold " + std::to_string (meter.holdValue)
-                          + " zones " + zones.getBounds().toString().toStdString());
-
-            const auto painted = paintZones (under, zones, [&] (juce::Graphics& g) { meter.paint (g); });
-            const auto expected = paintZones (under, zones, [&] (juce::Graphics& g) { paintPlainly (meter, g); });
-
-            // Within two levels of the plain strokes, and of a repaint of the whole meter: the
-            // renderer's coverage loses a level where it cuts a shape down to several zones (it
-            // scales by 255/256 per cut), which the meter's narrower shapes mostly escape.
-            const int difference = largestDifference (painted, expected, zones);
-            ASSERT_LE (difference, 2);
-            ASSERT_LE (largestDifference (painted, whole, zones), 2);
-            exact += difference == 0 ? 1 : 0;
-
-            ++compared;
-        }
+        tarn::test::comparePaintWithPlainStrokes (meter, under, zoneSets,
+                                                  [] (const COldVuMeter2& m, juce::Graphics& g) { paintPlainly (m, g); },
+                                                  compared, exact);
     }
 
     EXPECT_EQ (compared, 60 * 6);
