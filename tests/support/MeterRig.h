@@ -12,6 +12,11 @@
 namespace tarn::test
 {
 
+/** Block sizes around the edges of the 64-sample measurement chunks, with empty and one-sample
+    blocks among them, for tests that feed a meter block by block. */
+inline constexpr int chunkEdgeBlockSizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3,
+                                               4095, 4096, 4097, 31, 33 };
+
 template <typename Processor, typename = void>
 struct HasLrms : std::false_type {};
 

@@ -231,7 +231,7 @@ TEST_F (Ppm, StaysIdenticalAtTheEdgesOfTheMeasurementChunks)
 {
     // Blocks of 0 and 1 sample and around multiples of the 64-sample chunks, with a setting or
     // the LR/MS parameter changed before every other block; halfway the host changes the rate.
-    const int sizes[] = { 0, 1, 2, 63, 64, 65, 1, 127, 128, 129, 0, 191, 192, 3, 4095, 4096, 4097, 31, 33 };
+    const auto& sizes = tarn::test::chunkEdgeBlockSizes;
 
     for (int inputs : { 2, 1 })
     {
