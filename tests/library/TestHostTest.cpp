@@ -1,4 +1,4 @@
-// The command-line test host (tarnhost) run as a user runs it.
+// The command-line test host (tarnhost) run as a user runs it, and its option parser called directly.
 #include <generated/BuiltPlugins.h>
 #include <tools/host/HostOptions.h>
 #include <gtest/gtest.h>
