@@ -1,5 +1,6 @@
-// The command-line test host (tarnhost) run as a user runs it.
+// The command-line test host (tarnhost) run as a user runs it, and its option parser called directly.
 #include <generated/BuiltPlugins.h>
+#include <tools/host/HostOptions.h>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -46,4 +47,143 @@ TEST (TestHost, ChunkOutOfAPluginWithoutAChunkSaysSo)
     EXPECT_EQ (run.exitCode, 1u) << run.output;
     EXPECT_TRUE (run.output.contains ("the plug-in has no state chunk")) << run.output;
     EXPECT_FALSE (file.getFile().exists());
+}
+
+//==============================================================================
+TEST (TestHost, RefusesEveryOptionItCannotUseNamingIt)
+{
+    struct Case { const char* options; const char* message; };
+
+    const Case cases[] {
+        { "--signal sin:440:-6:1",          "--signal sin:440:-6:1: unknown signal kind \"sin\"" },
+        { "--signal sine:440:-6:1:9",       "--signal sine:440:-6:1:9: sine takes at most 3 values" },
+        { "--signal sine:x:-6:1",           "--signal sine:x:-6:1: \"x\" is no positive frequency (Hz)" },
+        { "--signal sine:440:loud:1",       "\"loud\" is no level (dBFS)" },
+        { "--signal sine:440:-6:0",         "--signal sine:440:-6:0: \"0\" is no positive length (seconds)" },
+        { "--signal sine:-440",             "\"-440\" is no positive frequency" },
+        { "--signal noise:-20:2s",          "--signal noise:-20:2s: \"2s\" is no positive length" },
+        { "--signal silence:inf",           "\"inf\" is no positive length" },
+        { "--signal sine::-6:1",            "\"\" is no positive frequency" },
+        { "--rate 0",                       "--rate 0: the sample rate must be a number of Hz above 0" },
+        { "--rate -48000",                  "--rate -48000: the sample rate" },
+        { "--rate 48k",                     "--rate 48k: the sample rate" },
+        { "--rate nan",                     "--rate nan: the sample rate" },
+        { "--rate 1e999",                   "--rate 1e999: the sample rate" },
+        { "--block 0",                      "--block 0: the block size must be a whole number of samples from 1" },
+        { "--block -512",                   "--block -512: the block size" },
+        { "--block 51.2",                   "--block 51.2: the block size" },
+        { "--block 99999999999",            "--block 99999999999: the block size" },
+        { "--inputs 3 --outputs 2",         "--inputs 3: the channel count must be 1 or 2" },
+        { "--inputs 1 --outputs 0",         "--outputs 0: the channel count must be 1 or 2" },
+        { "--inputs one --outputs 1",       "--inputs one: the channel count" },
+        { "--inputs 1",                     "--inputs needs --outputs too" },
+        { "--outputs 2",                    "--outputs needs --inputs too" },
+        { "--seconds 0 --snapshot x.png",   "--seconds 0: the metering time must be a number of seconds above 0" },
+        { "--seconds 2",                    "--seconds needs --snapshot" },
+        { "--snapshot-back b.png",          "--snapshot-back needs --snapshot" },
+        { "--set 1",                        "--set 1: expected INDEX=VALUE" },
+        { "--set x=0.5",                    "--set x=0.5: the parameter index must be a whole number from 0" },
+        { "--set -1=0.5",                   "--set -1=0.5: the parameter index" },
+        { "--set 0=1.5",                    "--set 0=1.5: the parameter value must be a number from 0 to 1" },
+        { "--set 0=half",                   "--set 0=half: the parameter value" },
+        { "--rate",                         "--rate needs a value" },
+        { "--signal --info",                "--signal needs a value" },
+        { "--chunk-out",                    "--chunk-out needs a value" },
+        { "--snapshot",                     "--snapshot needs a value" },
+        { "--sample-rate 48000",            "unknown option --sample-rate" },
+        { "--info extra",                   "unknown option extra" },
+        { "--signal sine --in a.wav",       "--signal and --in: give one signal" },
+        { "--in a.wav --rate 44100",        "--rate and --in" },
+        { "--in a.wav --snapshot a.png",    "--in and --snapshot" },
+        { "--out out.wav",                  "--out needs --signal or --in" },
+        { "--signal sine --snapshot a.png --out out.wav", "--out needs --signal or --in, without --snapshot" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options);
+        auto arguments = juce::StringArray::fromTokens (c.options, " ", {});
+        arguments.insert (0, TARN_VU_LIBRARY);
+
+        tarn::host::Options options;
+        EXPECT_TRUE (tarn::host::parseOptions (arguments, options).contains (c.message))
+            << tarn::host::parseOptions (arguments, options);
+
+        // The host itself stops before loading the plug-in, with the message and a non-zero exit.
+        const auto run = tarnhost (arguments);
+        EXPECT_EQ (run.exitCode, 2u) << run.output;
+        const auto firstLine = run.output.upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (firstLine.startsWith ("tarnhost: ") && firstLine.contains (c.message)) << run.output;
+        EXPECT_FALSE (run.output.contains ("loaded ")) << run.output;
+    }
+}
+
+TEST (TestHost, NoLibraryOrAnUnreadableFileEndsTheRun)
+{
+    struct Case { juce::StringArray arguments; juce::String message; juce::uint32 exitCode; };
+
+    const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarnhost-no-such-file").getFullPathName();
+    const Case cases[] {
+        { { "--info" },                                              "no plug-in library given", 2 },
+        { { missing },                                               missing, 1 },
+        { { TARN_VU_LIBRARY, "--chunk-in", missing },                "--chunk-in " + missing + ": cannot read the file", 1 },
+        { { TARN_VU_LIBRARY, "--in", missing },                      "--in " + missing + ": cannot read the file as audio", 1 },
+        { { TARN_VU_LIBRARY, "--signal", "sine:1000:-12:0.00001" },  "--signal: shorter than one sample at 48000 Hz", 1 },
+        { { TARN_VU_LIBRARY, "--set", "2=0.5" },                     "--set 2=0.5: the plug-in has 2 parameters (indices 0 to 1)", 1 },
+        { { TARN_VU_LIBRARY, "--signal", "sine", "--out", missing + "/out.wav" }, "--out " + missing + "/out.wav: cannot write the file", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = tarnhost (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+}
+
+TEST (TestHost, GoodOptionsAreReadAsGiven)
+{
+    tarn::host::Options o;
+    const auto error = tarn::host::parseOptions ({ "p.so", "--set", "1=0.25", "--signal", "noise:-20", "--rate", "44100",
+                                                   "--block", "64", "--inputs", "1", "--outputs", "2", "--out", "o.wav" }, o);
+    ASSERT_TRUE (error.isEmpty()) << error;
+    EXPECT_EQ (o.library, "p.so");
+    ASSERT_EQ (o.sets.size(), 1u);
+    EXPECT_EQ (o.sets[0].first, 1);
+    EXPECT_EQ (o.sets[0].second, 0.25f);
+    EXPECT_EQ (o.signal.kind, tarn::host::Signal::Kind::noise);
+    EXPECT_EQ (o.signal.dbfs, -20.0);
+    EXPECT_EQ (o.signal.seconds, 2.0);          // left out: the default
+    EXPECT_EQ (o.rate, 44100.0);
+    EXPECT_EQ (o.block, 64);
+    EXPECT_EQ (o.inputs, 1);
+    EXPECT_EQ (o.outputs, 2);
+    EXPECT_TRUE (o.processesAudio());
+    EXPECT_FALSE (o.describes());
+
+    // The sine's level reaches the samples: -6 dBFS peaks at 10^(-6/20).
+    tarn::host::Signal sine;
+    ASSERT_TRUE (tarn::host::parseSignal ("sine:1000:-6:0.01", sine).isEmpty());
+    const auto samples = tarn::host::generate (sine, 48000.0, 2);
+    ASSERT_EQ (samples.size(), 2u);
+    ASSERT_EQ (samples[0].size(), 480u);
+    EXPECT_EQ (samples[0], samples[1]);
+    EXPECT_FLOAT_EQ (samples[0][12], (float) std::pow (10.0, -6.0 / 20.0));
+}
+
+TEST (TestHost, EveryArrangementOfAPlugInThatPassesItsAudioPassesBitExact)
+{
+    struct Arrangement { const char* inputs; const char* outputs; const char* compared; };
+
+    for (auto& plugin : tarn::test::builtPlugins)
+        for (auto a : { Arrangement { "1", "1", "1 channel" }, Arrangement { "1", "2", "1 channel" }, Arrangement { "2", "2", "2 channels" } })
+        {
+            SCOPED_TRACE (juce::String (plugin.name) + " " + a.inputs + " in / " + a.outputs + " out");
+            const auto run = tarnhost ({ plugin.library, "--inputs", a.inputs, "--outputs", a.outputs,
+                                         "--signal", "noise:-6:0.2", "--block", "100" });
+            EXPECT_EQ (run.exitCode, 0u) << run.output;
+            EXPECT_TRUE (run.output.contains ("accepted")) << run.output;
+            EXPECT_TRUE (run.output.contains ("audio passed bit-exact (" + juce::String (a.compared) + " compared)")) << run.output;
+        }
 }

@@ -119,6 +119,32 @@ TEST_F (MonoPpmEditor, AMeterClickRestartsTheHoldInEveryMode)
     }
 }
 
+TEST_F (MonoPpmEditor, APendingHoldRestartRunsInTheTimersLock)
+{
+    auto& p = *processor;
+    holdStill (0.5, 0.8);
+    p.holdCountL = 99;
+
+    // A host thread changes Hold while the audio thread processes: the restart has to wait.
+    {
+        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
+        std::thread host ([&p] { setParam (p, 0, 1.0f); });
+        host.join();
+        EXPECT_EQ (p.holdL, 0.8);
+    }
+
+    // No block follows (the host stopped): the editor's next tick runs it.
+    tickAtFraction (0.5);
+    EXPECT_EQ (p.holdL, 0.5);
+    EXPECT_EQ (p.latchL, 0.5);
+    EXPECT_EQ (p.holdCountL, 0);
+
+    // Once only.
+    p.holdL = 0.7;
+    tickAtFraction (0.5);
+    EXPECT_EQ (p.holdL, 0.7);
+}
+
 TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
 {
     setParam (*processor, 0, 0.5f);

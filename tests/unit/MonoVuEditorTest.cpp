@@ -276,6 +276,40 @@ TEST_F (MonoVuEditor, SwitchAppliesAndAHeldChangeIsNotOverwritten)
     EXPECT_EQ (front.holdSwitch->getValue(), 0.0);
 }
 
+TEST_F (MonoVuEditor, HoldSwitchRoundsTheParameterWithTheSumInDouble)
+{
+    struct Case { float hold; double position; };
+
+    // 2v is exact in single precision; the + 0.5 in double keeps a value just below a quarter Off.
+    for (auto c : { Case { 0.0f, 0 }, Case { 0.24999999f, 0 }, Case { 0.25f, 1 }, Case { 0.5f, 1 },
+                    Case { 0.74999994f, 1 }, Case { 0.75f, 2 }, Case { 1.0f, 2 } })
+    {
+        setParam (*processor, 0, c.hold);
+        editor->refreshControls (true);
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.position) << c.hold;
+    }
+}
+
+TEST_F (MonoVuEditor, TurningTheFacesSendsNoHoldToTheHost)
+{
+    auto& front = *editor->frontPanel;
+    auto& back = *editor->backPanel;
+    test::deliverPostedMessages();
+
+    // A value the switch would snap to 0.5 if it were applied.
+    setParam (*processor, 0, 0.6f);
+
+    press (front, 60, 150);                            // the flip zone
+    test::deliverPostedMessages();
+    ASSERT_TRUE (back.isVisible());
+    EXPECT_EQ (param (*processor, 0), 0.6f);
+
+    press (back, 200, 20);
+    test::deliverPostedMessages();
+    ASSERT_TRUE (front.isVisible());
+    EXPECT_EQ (param (*processor, 0), 0.6f);
+}
+
 //==============================================================================
 TEST_F (MonoVuEditor, FacesTurnAndLeavingTheBackReadsTheStore)
 {

@@ -74,6 +74,13 @@ TEST_F (PpmEditorFixture, OpensAt540By167WithTheFrontFaceShown)
     EXPECT_FALSE (editor->ledLatchedL || editor->ledLatchedR);
 }
 
+TEST_F (PpmEditorFixture, TheDisplayTimerRunsEvery30Ms)
+{
+    const TarnOrvelAudioProcessorEditor opened (*processor);
+    EXPECT_TRUE (opened.isTimerRunning());
+    EXPECT_EQ (opened.getTimerInterval(), 30);
+}
+
 TEST_F (PpmEditorFixture, FallingValuesGlideInMixedPrecisionAndRisingOnesJump)
 {
     struct Case { float previous; double current; float fraction; float shown; };
@@ -258,6 +265,23 @@ TEST_F (PpmEditorFixture, OverLampsLatchAndAClickReleasesThemOverTwoTicks)
     EXPECT_EQ (meterR().ledState, 0);
 }
 
+TEST_F (PpmEditorFixture, AClickReleasesARightLampLatchedOnItsOwn)
+{
+    auto& p = *processor;
+    p.overCountR = ppm::globalSettings().overSamples;
+    tickAt (0.5f);
+    tickAt (0.5f);
+    EXPECT_EQ (meterR().ledState, 0);          // latched: dim
+    EXPECT_EQ (meterL().ledState, -1);         // the left lamp never lit
+
+    meterL().clickedLed = true;                // a click on the other meter
+    tickAt (0.5f);
+    EXPECT_EQ (meterR().ledState, -1);         // shown off in that tick ...
+    tickAt (0.5f);
+    EXPECT_FALSE (editor->ledLatchedR);        // ... released in the next
+    EXPECT_EQ (meterR().ledState, -1);
+}
+
 TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 {
     auto& p = *processor;
@@ -379,6 +403,13 @@ TEST_F (PpmEditorFixture, RefreshSetsTheControlsFromTheSettingsAndParameters)
           0, 1, 1, 12, 10, 10, 10, 0, false, "-12.0dBFS", "10.0ms", "1.00s", "1.00s" },
         { 0.667f, 0.555f, 0.0f, 1.0f, 0.0f, 0.0f, 0.05f, 0.75f, 1.0f,
           2, 5, 0, 24, 0, 0, 1, 2, true, "0.0dBFS", "0.0ms", "0.10s", "0.13s" },
+        // Mid attenuation rounds to the nearest switch position: 0.76 is M6, 0.74 is M3, 0.26 is M3.
+        { 0.0f, 0.222f, 0.76f, 0.5f, 0.52f, 0.5f, 0.5f, 0.0f, 0.0f,
+          0, 2, 2, 12, 10, 10, 10, 0, false, "-12.0dBFS", "10.1ms", "1.00s", "1.00s" },
+        { 0.0f, 0.222f, 0.74f, 0.5f, 0.52f, 0.5f, 0.5f, 0.0f, 0.0f,
+          0, 2, 1, 12, 10, 10, 10, 0, false, "-12.0dBFS", "10.1ms", "1.00s", "1.00s" },
+        { 0.0f, 0.222f, 0.26f, 0.5f, 0.52f, 0.5f, 0.5f, 0.0f, 0.0f,
+          0, 2, 1, 12, 10, 10, 10, 0, false, "-12.0dBFS", "10.1ms", "1.00s", "1.00s" },
     };
 
     for (const auto& c : cases)
@@ -434,6 +465,49 @@ TEST_F (PpmEditorFixture, TextKnobsMoveOnlyWhenTheirTextChanges)
     ppm::setGlobalSetting (ppm::overRefIndex, 1.0f);
     editor->refreshControls (false);
     EXPECT_EQ (back().overRefKnob->getValue(), 0.0);
+}
+
+TEST_F (PpmEditorFixture, AChangedTextRepaintsOnlyItsOwnRectangle)
+{
+    /** Stands in for the back panel's cached image: records every area the panel asks to repaint. */
+    struct RepaintRecorder : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override           {}
+        bool invalidateAll() override                   { areas.add ({ 0, 0, 540, 167 }); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+        void releaseResources() override                {}
+        juce::RectangleList<int> areas;
+    };
+
+    struct Case { int setting; float value; juce::Rectangle<int> textArea; };
+    const Case cases[] {
+        { ppm::referenceIndex,   0.25f, { 24, 67, 44, 20 } },
+        { ppm::integrationIndex, 0.7f,  { 137, 70, 40, 20 } },
+        { ppm::holdIndex,        0.8f,  { 84, 145, 35, 20 } },
+        { ppm::returnIndex,      0.3f,  { 196, 145, 35, 20 } },
+    };
+
+    editor->refreshControls (true);
+    back().setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    back().setCachedComponentImage (recorder);          // the panel owns it from here
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        recorder->areas.clear();
+        ppm::setGlobalSetting (c.setting, c.value);
+        editor->refreshControls (true);
+
+        // The text's rectangle is repainted (besides the knob that moved), not the whole panel.
+        EXPECT_TRUE (recorder->areas.containsRectangle (c.textArea));
+        EXPECT_FALSE (recorder->areas.containsPoint ({ 300, 10 }));
+    }
+
+    recorder->areas.clear();
+    editor->refreshControls (true);                     // no text changed: nothing to repaint
+    EXPECT_TRUE (recorder->areas.isEmpty());
+    back().setCachedComponentImage (nullptr);
 }
 
 TEST_F (PpmEditorFixture, OpeningAppliesEveryControlOnceAndTellsTheHost)

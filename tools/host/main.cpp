@@ -3,6 +3,7 @@
 // the plug-in, checking that the audio passes unchanged.
 
 #include "EditorWindow.h"
+#include "HostOptions.h"
 #include "VstHost.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -14,69 +15,13 @@ using namespace tarn::host;
 
 namespace
 {
-    void usage()
+    juce::File fileNamed (const juce::String& name)   { return juce::File::getCurrentWorkingDirectory().getChildFile (name); }
+
+    /** Says what went wrong and gives the exit code of a failed step. */
+    int fail (const juce::String& message)
     {
-        std::cout <<
-            "usage: tarnhost PLUGIN.so [options]\n"
-            "  --info                   print what the host sees (default when nothing else is asked)\n"
-            "  --set INDEX=VALUE        set a parameter (0..1) through the effect record\n"
-            "  --chunk-in FILE          hand the plug-in a saved state chunk\n"
-            "  --chunk-out FILE         save the plug-in's state chunk\n"
-            "  --signal KIND            sine:HZ:DBFS:SECONDS (default sine:1000:-12:2), noise:DBFS:SECONDS,\n"
-            "                           silence:SECONDS\n"
-            "  --in FILE.wav            process a WAV file instead of a generated signal\n"
-            "  --out FILE.wav           write the processed audio\n"
-            "  --rate HZ                sample rate (default 48000)\n"
-            "  --block N                block size (default 512)\n"
-            "  --inputs N --outputs N   speaker arrangement to ask for (1 or 2 each)\n"
-            "  --snapshot FILE.png      open the editor (X11; under xvfb-run without a display), meter the\n"
-            "                           signal in real time for --seconds, and save what the window shows\n"
-            "  --snapshot-back FILE.png then click the name plate and save the back face too\n"
-            "  --seconds S              how long the editor meters before the snapshot (default 2)\n";
-    }
-
-    std::vector<std::vector<float>> generate (const juce::String& spec, double rate, int channels)
-    {
-        auto parts = juce::StringArray::fromTokens (spec, ":", {});
-        const auto kind = parts[0];
-        std::vector<std::vector<float>> signal ((size_t) channels);
-
-        auto samplesFor = [rate] (const juce::String& seconds) { return (size_t) std::lround (seconds.getDoubleValue() * rate); };
-
-        if (kind == "sine")
-        {
-            const double hz = parts.size() > 1 ? parts[1].getDoubleValue() : 1000.0;
-            const double gain = std::pow (10.0, (parts.size() > 2 ? parts[2].getDoubleValue() : -12.0) / 20.0);
-            const auto n = samplesFor (parts.size() > 3 ? parts[3] : "2");
-
-            for (auto& ch : signal)
-            {
-                ch.resize (n);
-                for (size_t i = 0; i < n; ++i)
-                    ch[i] = (float) (gain * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate));
-            }
-        }
-        else if (kind == "noise")
-        {
-            const double gain = std::pow (10.0, (parts.size() > 1 ? parts[1].getDoubleValue() : -12.0) / 20.0);
-            const auto n = samplesFor (parts.size() > 2 ? parts[2] : "2");
-            juce::Random random (1234);
-
-            for (auto& ch : signal)
-            {
-                ch.resize (n);
-                for (auto& s : ch)
-                    s = (float) (gain * (random.nextDouble() * 2.0 - 1.0));
-            }
-        }
-        else
-        {
-            const auto n = samplesFor (parts.size() > 1 ? parts[1] : "2");
-            for (auto& ch : signal)
-                ch.assign (n, 0.0f);
-        }
-
-        return signal;
+        std::cerr << "tarnhost: " << message << "\n";
+        return 1;
     }
 
     bool readWav (const juce::File& file, std::vector<std::vector<float>>& signal, double& rate)
@@ -130,111 +75,80 @@ namespace
         const int y = editorHeight - 12;
         return editorWidth < 400 ? juce::Point<int> (64, y) : juce::Point<int> (editorWidth / 2, y);
     }
-}
 
-int main (int argc, char* argv[])
-{
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
+    /** The channels a signal has, and the output channels that carry it: the speaker
+        arrangement asked for, else the plug-in's own pins. */
+    int inputChannels (const Options& o, Plugin& plugin)    { return juce::jmax (1, o.inputs > 0 ? o.inputs : plugin.effect().numInputs); }
+    int outputChannels (const Options& o, Plugin& plugin)   { return juce::jmax (0, o.outputs > 0 ? o.outputs : plugin.effect().numOutputs); }
 
-    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    //==============================================================================
+    /** The speaker arrangement, the state chunk and the parameters, in that order. */
+    int setUp (const Options& o, Plugin& plugin)
     {
-        usage();
-        return args.isEmpty() ? 2 : 0;
-    }
-
-    const juce::File library (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
-    juce::String signalSpec, inFile, outFile, chunkIn, chunkOut;
-    std::vector<std::pair<int, float>> sets;
-    double rate = 48000.0;
-    int block = 512, wantIns = 0, wantOuts = 0;
-    bool info = false;
-    juce::String snapshot, snapshotBack;
-    double editorSeconds = 2.0;
-
-    for (int i = 1; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        auto next = [&] { return i + 1 < args.size() ? args[++i] : juce::String(); };
-
-        if (a == "--info")              info = true;
-        else if (a == "--set")          { auto kv = next(); sets.push_back ({ kv.upToFirstOccurrenceOf ("=", false, false).getIntValue(),
-                                                                             kv.fromFirstOccurrenceOf ("=", false, false).getFloatValue() }); }
-        else if (a == "--chunk-in")     chunkIn = next();
-        else if (a == "--chunk-out")    chunkOut = next();
-        else if (a == "--signal")       signalSpec = next();
-        else if (a == "--in")           inFile = next();
-        else if (a == "--out")          outFile = next();
-        else if (a == "--rate")         rate = next().getDoubleValue();
-        else if (a == "--block")        block = juce::jmax (1, next().getIntValue());
-        else if (a == "--inputs")       wantIns = next().getIntValue();
-        else if (a == "--outputs")      wantOuts = next().getIntValue();
-        else if (a == "--snapshot")     snapshot = next();
-        else if (a == "--snapshot-back") snapshotBack = next();
-        else if (a == "--seconds")      editorSeconds = next().getDoubleValue();
-        else { std::cerr << "unknown option " << a << "\n"; usage(); return 2; }
-    }
-
-    juce::String error;
-    auto plugin = Plugin::load (library, error);
-
-    if (plugin == nullptr)
-    {
-        std::cerr << "tarnhost: " << error << "\n";
-        return 1;
-    }
-
-    std::cout << "loaded " << library.getFileName() << "\n";
-
-    if (wantIns > 0 && wantOuts > 0)
-        std::cout << "speaker arrangement " << wantIns << " in / " << wantOuts << " out: "
-                  << (plugin->setSpeakerArrangement (wantIns, wantOuts) ? "accepted" : "refused") << "\n";
-
-    if (chunkIn.isNotEmpty())
-    {
-        juce::MemoryBlock data;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (chunkIn).loadFileAsData (data))
+        if (o.inputs > 0)
         {
-            std::cerr << "tarnhost: cannot read " << chunkIn << "\n";
-            return 1;
+            const bool accepted = plugin.setSpeakerArrangement (o.inputs, o.outputs);
+            std::cout << "speaker arrangement " << o.inputs << " in / " << o.outputs << " out: "
+                      << (accepted ? "accepted" : "refused") << "\n";
         }
-        plugin->setChunk (data.getData(), (int) data.getSize());
+
+        if (o.chunkIn.isNotEmpty())
+        {
+            juce::MemoryBlock data;
+
+            if (! fileNamed (o.chunkIn).loadFileAsData (data))
+                return fail ("--chunk-in " + o.chunkIn + ": cannot read the file");
+
+            plugin.setChunk (data.getData(), (int) data.getSize());
+        }
+
+        const int numParameters = plugin.effect().numParams;
+
+        for (auto& [index, value] : o.sets)
+        {
+            if (index >= numParameters)
+                return fail ("--set " + juce::String (index) + "=" + juce::String (value) + ": the plug-in has "
+                             + juce::String (numParameters) + " parameters (indices 0 to " + juce::String (numParameters - 1) + ")");
+
+            plugin.setParameter (index, value);
+        }
+
+        return 0;
     }
 
-    for (auto& [index, value] : sets)
-        plugin->setParameter (index, value);
-
-    if (info || (signalSpec.isEmpty() && inFile.isEmpty() && snapshot.isEmpty()))
-        for (auto& line : plugin->describe())
-            std::cout << line << "\n";
-
-    if ((signalSpec.isNotEmpty() || inFile.isNotEmpty()) && snapshot.isEmpty())
+    /** Runs the signal or WAV file through the plug-in and says whether the channels that carry
+        input came out unchanged; writes the output when asked. */
+    int processAudio (Options o, Plugin& plugin)
     {
         std::vector<std::vector<float>> input;
 
-        if (inFile.isNotEmpty())
+        if (o.inFile.isNotEmpty())
         {
-            if (! readWav (juce::File::getCurrentWorkingDirectory().getChildFile (inFile), input, rate))
-            {
-                std::cerr << "tarnhost: cannot read " << inFile << "\n";
-                return 1;
-            }
+            if (! readWav (fileNamed (o.inFile), input, o.rate))
+                return fail ("--in " + o.inFile + ": cannot read the file as audio");
         }
         else
         {
-            input = generate (signalSpec, rate, juce::jmax (1, wantIns > 0 ? wantIns : plugin->effect().numInputs));
+            input = generate (o.signal, o.rate, inputChannels (o, plugin));
         }
 
-        plugin->start (rate, block);
-        std::vector<std::vector<float>> output;
-        plugin->process (input, output, block);
-        plugin->suspend();
+        if (input.empty() || input[0].empty())
+            return fail (o.inFile.isNotEmpty() ? "--in " + o.inFile + ": the file holds no samples"
+                                               : "--signal: shorter than one sample at " + juce::String (o.rate) + " Hz");
 
+        plugin.start (o.rate, o.block);
+        std::vector<std::vector<float>> output;
+        plugin.process (input, output, o.block);
+        plugin.suspend();
+
+        // An output channel carries input when its index is below both the input and the output
+        // count (a 1-in arrangement has one such channel, whatever the output count).
+        output.resize (std::min (output.size(), (size_t) outputChannels (o, plugin)));
+        const auto carried = std::min (output.size(), (size_t) inputChannels (o, plugin));
         const auto n = input.empty() ? 0 : input[0].size();
         float maxDiff = 0.0f, peak = 0.0f;
 
-        for (size_t ch = 0; ch < output.size(); ++ch)
+        for (size_t ch = 0; ch < carried; ++ch)
             for (size_t i = 0; i < n; ++i)
             {
                 const auto& source = input[std::min (ch, input.size() - 1)];
@@ -242,112 +156,100 @@ int main (int argc, char* argv[])
                 peak = std::max (peak, std::abs (source[i]));
             }
 
-        std::cout << "processed " << n << " samples at " << rate << " Hz in blocks of " << block
+        std::cout << "processed " << n << " samples at " << o.rate << " Hz in blocks of " << o.block
                   << ", input peak " << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak), 2) << "FS"
                   << ", audio " << (maxDiff == 0.0f ? "passed bit-exact" : "CHANGED (max difference " + juce::String (maxDiff) + ")")
-                  << "\n";
+                  << " (" << carried << (carried == 1 ? " channel" : " channels") << " compared)\n";
 
-        if (outFile.isNotEmpty() && ! writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (outFile), output, rate))
-        {
-            std::cerr << "tarnhost: cannot write " << outFile << "\n";
-            return 1;
-        }
+        if (o.outFile.isNotEmpty() && ! writeWav (fileNamed (o.outFile), output, o.rate))
+            return fail ("--out " + o.outFile + ": cannot write the file");
+
+        return 0;
     }
 
-    if (snapshot.isNotEmpty())
+    bool savePng (const juce::Image& image, const juce::String& name)
     {
-        auto input = generate (signalSpec.isNotEmpty() ? signalSpec : juce::String ("sine:1000:-12:2"), rate,
-                               juce::jmax (1, plugin->effect().numInputs));
-        plugin->start (rate, block);
+        const auto file = fileNamed (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        return image.isValid() && out.openedOk() && png.writeImageToStream (image, out);
+    }
+
+    /** Opens the editor, meters the signal in real time (looping it) and saves the front face,
+        then the back face when asked. */
+    int takeSnapshots (const Options& o, Plugin& plugin)
+    {
+        const auto input = generate (o.signal, o.rate, inputChannels (o, plugin));
+
+        if (input[0].empty())
+            return fail ("--signal: shorter than one sample at " + juce::String (o.rate) + " Hz");
+
+        plugin.start (o.rate, o.block);
 
         juce::String editorError;
-        EditorWindow window (*plugin, editorError);
+        EditorWindow window (plugin, editorError);
 
         if (! window.isOpen())
-        {
-            std::cerr << "tarnhost: cannot open the editor: " << editorError << "\n";
-            return 1;
-        }
+            return fail ("--snapshot: cannot open the editor: " + editorError);
 
-        // Feed the signal in real time while the editor runs, looping it.
         const auto length = input[0].size();
+        const auto block = (size_t) o.block;
         size_t position = 0;
         const auto started = juce::Time::getMillisecondCounterHiRes();
         double samplesDone = 0;
-        std::vector<std::vector<float>> blockIn (input.size()), blockOut;
+        std::vector<std::vector<float>> blockIn (input.size(), std::vector<float> (block)), blockOut;
 
         auto feed = [&]
         {
-            const double due = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001 * rate;
+            const double due = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001 * o.rate;
 
-            while (samplesDone + block <= due)
+            while (samplesDone + (double) block <= due)
             {
                 for (size_t ch = 0; ch < input.size(); ++ch)
-                {
-                    blockIn[ch].resize ((size_t) block);
-                    for (int i = 0; i < block; ++i)
-                        blockIn[ch][(size_t) i] = input[ch][(position + (size_t) i) % length];
-                }
+                    for (size_t i = 0; i < block; ++i)
+                        blockIn[ch][i] = input[ch][(position + i) % length];
 
-                plugin->process (blockIn, blockOut, block);
-                position = (position + (size_t) block) % length;
-                samplesDone += block;
+                plugin.process (blockIn, blockOut, o.block);
+                position = (position + block) % length;
+                samplesDone += (double) block;
             }
         };
 
-        window.idleFor ((int) (editorSeconds * 1000.0), feed);
+        window.idleFor ((int) (o.seconds * 1000.0), feed);
 
-        auto savePng = [] (const juce::Image& image, const juce::String& name)
-        {
-            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            return image.isValid() && out.openedOk() && png.writeImageToStream (image, out);
-        };
-
-        if (! savePng (window.capture(), snapshot))
-        {
-            std::cerr << "tarnhost: cannot write " << snapshot << "\n";
-            return 1;
-        }
+        if (! savePng (window.capture(), o.snapshot))
+            return fail ("--snapshot " + o.snapshot + ": cannot write the file");
 
         std::cout << "editor " << window.getWidth() << " x " << window.getHeight() << " metered for "
-                  << editorSeconds << " s, front face saved to " << snapshot << "\n";
+                  << o.seconds << " s, front face saved to " << o.snapshot << "\n";
 
-        if (snapshotBack.isNotEmpty())
+        if (o.snapshotBack.isNotEmpty())
         {
             const auto plate = namePlate (window.getWidth(), window.getHeight());
             window.click (plate.x, plate.y);
             window.idleFor (300, feed);
 
-            if (! savePng (window.capture(), snapshotBack))
-            {
-                std::cerr << "tarnhost: cannot write " << snapshotBack << "\n";
-                return 1;
-            }
+            if (! savePng (window.capture(), o.snapshotBack))
+                return fail ("--snapshot-back " + o.snapshotBack + ": cannot write the file");
 
-            std::cout << "back face saved to " << snapshotBack << "\n";
+            std::cout << "back face saved to " << o.snapshotBack << "\n";
         }
 
-        plugin->suspend();
+        plugin.suspend();
+        return 0;
     }
 
-    if (chunkOut.isNotEmpty())
+    /** Saves the plug-in's state chunk and prints it when it is the framework's XML wrapper. */
+    int saveChunk (const Options& o, Plugin& plugin)
     {
-        const auto chunk = plugin->getChunk();
+        const auto chunk = plugin.getChunk();
 
         if (chunk.isEmpty())
-        {
-            std::cerr << "tarnhost: the plug-in has no state chunk; " << chunkOut << " not written\n";
-            return 1;
-        }
+            return fail ("the plug-in has no state chunk; " + o.chunkOut + " not written");
 
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (chunkOut).replaceWithData (chunk.getData(), chunk.getSize()))
-        {
-            std::cerr << "tarnhost: cannot write " << chunkOut << "\n";
-            return 1;
-        }
+        if (! fileNamed (o.chunkOut).replaceWithData (chunk.getData(), chunk.getSize()))
+            return fail ("--chunk-out " + o.chunkOut + ": cannot write the file");
 
         std::cout << "state chunk: " << chunk.getSize() << " bytes";
 
@@ -358,7 +260,57 @@ int main (int argc, char* argv[])
             std::cout << ": " << juce::String::fromUTF8 (bytes + 8, (int) juce::jmin<size_t> (chunk.getSize() - 9, juce::ByteOrder::littleEndianInt (bytes + 4)));
 
         std::cout << "\n";
+        return 0;
     }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (argv[i]);
+
+    Options o;
+    const auto error = parseOptions (arguments, o);
+
+    if (o.help)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+
+    if (error.isNotEmpty())
+    {
+        std::cerr << "tarnhost: " << error << "\n" << usageText();
+        return 2;
+    }
+
+    const auto library = fileNamed (o.library);
+    juce::String loadError;
+    auto plugin = Plugin::load (library, loadError);
+
+    if (plugin == nullptr)
+        return fail (loadError);
+
+    std::cout << "loaded " << library.getFileName() << "\n";
+
+    if (const int result = setUp (o, *plugin); result != 0)
+        return result;
+
+    if (o.describes())
+        for (auto& line : plugin->describe())
+            std::cout << line << "\n";
+
+    if (o.processesAudio())
+        if (const int result = processAudio (o, *plugin); result != 0)
+            return result;
+
+    if (o.snapshot.isNotEmpty())
+        if (const int result = takeSnapshots (o, *plugin); result != 0)
+            return result;
+
+    if (o.chunkOut.isNotEmpty())
+        return saveChunk (o, *plugin);
 
     return 0;
 }
