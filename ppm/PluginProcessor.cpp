@@ -5,6 +5,7 @@
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 
 using namespace tarn;
@@ -13,7 +14,6 @@ namespace
 {
     constexpr const char* chunkTag = "TARNORVELsettings";
 
-    float holdModeFor (float value) noexcept    { return (float) truncToInt (2.0 * (double) value + 0.5); }
     double lrmsStepFor (double value) noexcept  { return truncToInt (value + 0.5); }
 }
 
@@ -26,8 +26,7 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
     latchL = 0.0;
     latchR = 0.0;
 
-    highPassL = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    createInputHighPasses();
 
     bool expected = false;
     if (ppm::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
@@ -37,38 +36,28 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
     lrmsStep = 0.0;
     holdParam = 0.0f;
     holdMode = 0.0f;
-    latchL = -0.05;
-    latchR = -0.05;
+    latchL = clearedLatch;
+    latchR = clearedLatch;
 }
 
 TarnOrvelAudioProcessor::~TarnOrvelAudioProcessor()
 {
     ppm::saveGlobalSettings();
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
-void TarnOrvelAudioProcessor::prepareToPlay (double sampleRate, int)
+void TarnOrvelAudioProcessor::prepareToPlay (double, int)
 {
-    const auto& s = ppm::globalSettings();
-    const double integration = s.integrationMs;
-
-    attackCoeff = integration > 0.05 ? 1.0 - std::pow (0.01, 1.0 / (integration * sampleRate * 0.001)) : 1.0;
-    releaseCoeff = 1.0 - std::pow (0.0625, 1.0 / (s.returnMs * sampleRate * 0.001));
-    holdSamples = s.holdMs * 0.001 * sampleRate;
-
-    highPassL->setSampleRate (getSampleRate());
-    highPassR->setSampleRate (getSampleRate());
+    // The follower's coefficients and the hold time come from the settings with every block.
+    prepareInputHighPasses();
 }
 
 void TarnOrvelAudioProcessor::releaseResources()
 {
     needleL = needleR = holdL = holdR = 0;
     overCountL = overCountR = 0;
-
-    highPassL->clearHistory();
-    highPassR->clearHistory();
+    clearInputHighPasses();
 }
 
 void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -82,9 +71,7 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     holdLPrev = (float) holdL;
     holdRPrev = (float) holdR;
 
-    const auto fs = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fs);
+    const auto fs = stampBlock (n);
     needleLPrev = (float) needleL;
     needleRPrev = (float) needleR;
 
@@ -94,9 +81,6 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const double overRefStep = s.overRefStep, overSamples = s.overSamples;
     const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
                                        fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
-    attackCoeff = block.attack;
-    releaseCoeff = block.release;
-    holdSamples = block.holdSamples;
 
     if (in < 1)
         return;
@@ -196,21 +180,16 @@ void TarnOrvelAudioProcessor::setParameter (int index, float value)
     if (index == 0)
     {
         holdParam = value;
-        holdMode = holdModeFor (value);
+        holdMode = holdModeOf (value);
 
         if (holdMode != 1.0f)
-            holdRestart.request (getCallbackLock(), [this] { restartHolds(); });
+            requestHoldRestart();
     }
     else if (index == 1)
     {
         lrmsParam = (double) value;
         lrmsStep = lrmsStepFor ((double) value);
     }
-}
-
-void TarnOrvelAudioProcessor::applyPendingHoldRestart() noexcept
-{
-    holdRestart.applyPending ([this] { restartHolds(); });
 }
 
 void TarnOrvelAudioProcessor::restartHolds() noexcept
@@ -238,7 +217,7 @@ void TarnOrvelAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     holdParam = (float) hold;
     lrmsParam = (double) (float) lrms;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
     lrmsStep = lrmsStepFor (lrmsParam);
 }
 

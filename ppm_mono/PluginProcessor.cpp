@@ -5,6 +5,7 @@
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 
 using namespace tarn;
@@ -13,7 +14,6 @@ namespace
 {
     constexpr const char* chunkTag = "TARNORVELMsettings";
 
-    float holdModeFor (float value) noexcept    { return (float) truncToInt (2.0 * (double) value + 0.5); }
 }
 
 //==============================================================================
@@ -24,8 +24,7 @@ TarnOrvelMAudioProcessor::TarnOrvelMAudioProcessor()
     overCountL = 0;
     latchL = 0;
 
-    highPassL = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    createInputHighPasses();
 
     // Every instance reads the stereo PPM's settings again: a change made there reaches all.
     ppm_mono::loadGlobalSettings();
@@ -39,29 +38,21 @@ TarnOrvelMAudioProcessor::TarnOrvelMAudioProcessor()
 
 TarnOrvelMAudioProcessor::~TarnOrvelMAudioProcessor()
 {
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
-void TarnOrvelMAudioProcessor::prepareToPlay (double sampleRate, int)
+void TarnOrvelMAudioProcessor::prepareToPlay (double, int)
 {
-    const auto b = PpmSettingsLaws::ballisticsAt (sampleRate, ppm_mono::globalSettings());
-    attackCoeff = b.attackCoeff;
-    releaseCoeff = b.releaseCoeff;
-    holdSamples = b.holdSamples;
-
-    highPassL->setSampleRate (getSampleRate());
-    highPassR->setSampleRate (getSampleRate());
+    // The follower's coefficients and the hold time come from the settings with every block.
+    prepareInputHighPasses();
 }
 
 void TarnOrvelMAudioProcessor::releaseResources()
 {
     needleL = holdL = 0;
     overCountL = 0;
-
-    highPassL->clearHistory();
-    highPassR->clearHistory();
+    clearInputHighPasses();
 }
 
 void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -75,9 +66,7 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     holdLPrev = (float) holdL;
     needleLPrev = (float) needleL;
 
-    const auto fs = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fs);
+    const auto fs = stampBlock (n);
 
     const auto& s = ppm_mono::globalSettings();
     const double invRefGain = s.invRefGain;
@@ -85,9 +74,6 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const double overRefStep = s.overRefStep, overSamples = s.overSamples;
     const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
                                        fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
-    attackCoeff = block.attack;
-    releaseCoeff = block.release;
-    holdSamples = block.holdSamples;
 
     if (in < 1)
         return;
@@ -151,16 +137,11 @@ void TarnOrvelMAudioProcessor::setParameter (int index, float value)
         return;
 
     holdParam = value;
-    holdMode = holdModeFor (value);
+    holdMode = holdModeOf (value);
 
     // Off and On start the hold again from the needle; Infinity keeps it.
     if (holdMode != 1.0f)
-        holdRestart.request (getCallbackLock(), [this] { restartHold(); });
-}
-
-void TarnOrvelMAudioProcessor::applyPendingHoldRestart() noexcept
-{
-    holdRestart.applyPending ([this] { restartHold(); });
+        requestHoldRestart();
 }
 
 void TarnOrvelMAudioProcessor::restartHold() noexcept
@@ -184,7 +165,7 @@ void TarnOrvelMAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     holdParam = (float) hold;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
 }
 
 //==============================================================================

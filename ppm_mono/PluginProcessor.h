@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
 #include <shared/MeterProcessor.h>
 #include <shared/PpmMeasurement.h>
@@ -49,12 +48,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Restarts the hold from the needle, if a Hold change asked for it. Called with the callback
-        lock held (block processing and the editor's timer). */
-    void applyPendingHoldRestart() noexcept;
-
     /** The hold and its Infinity latch start again from the needle. Callback lock held. */
     void restartHold() noexcept;
+    void restartHolds() noexcept override       { restartHold(); }
 
     //==============================================================================
     tarn::Relaxed<float> holdParam { 0.0f };
@@ -67,16 +63,10 @@ public:
     int holdCountL = 0;
     double overCountL = 0;
     double latchL = 0;
-    double attackCoeff = 1.0, releaseCoeff = 0.0;
-    double holdSamples = 0;
     float needleLPrev = 0, holdLPrev = 0;
     float needleLShown = 0, holdLShown = 0;
-    double blockTime = 0;
-    double blockSeconds = 0;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
 
 private:
-    tarn::HoldRestart holdRestart;
     tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
 
     //==============================================================================

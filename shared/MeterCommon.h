@@ -103,6 +103,19 @@ private:
 };
 
 //==============================================================================
+// The settings laws that the VU and the PPM family share.
+
+/** The reference gain of a raw reference level: 10^((24 raw - 24) x 0.05), the factor 0.05 taken
+    in single precision as the level knob has always computed it; 1.0 at raw 1 (0 dBFS), 10^-1.2
+    at raw 0 (-24 dBFS). */
+double referenceGainFor (float raw) noexcept;
+
+/** Consecutive over samples of a raw over count: int (9 raw + 0.5) + 1, 1 .. 10. */
+double overSamplesFor (float raw) noexcept;
+
+/** The over-reference step of a raw value: int (3 raw + 0.5) / 3, so 0, 1/3, 2/3 or 1. */
+double overRefStepFor (float raw) noexcept;
+
 /** Knob positions of the hold and return times (0 to 20 in steps of 0.25) that take another value
     before the time law; any other position is used as it is. */
 float holdTimePosition (float position) noexcept;

@@ -75,10 +75,7 @@ public:
     tarn::Relaxed<float> holdParam { 0.0f };
     tarn::Relaxed<float> holdMode { 0.0f };
     double overCountL = 0, overCountR = 0;
-    double blockSeconds = 0;
-    double blockTime = 0;
     std::unique_ptr<tarn::MeterFilter> ballisticsL, ballisticsR;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
     tarn::Relaxed<float> lrmsParam { 0.0f };
     float holdSamples = 0;
 

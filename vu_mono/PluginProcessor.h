@@ -81,10 +81,7 @@ public:
     tarn::Relaxed<float> holdParam { 0.0f };
     tarn::Relaxed<float> holdMode { 0.0f };
     double overCountL = 0;
-    double blockSeconds = 0;
-    double blockTime = 0;
     std::unique_ptr<tarn::MeterFilter> ballisticsL;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
     float holdSamples = 0;
 
 private:
