@@ -1,4 +1,5 @@
 #include "PpmNeedleMeter.h"
+#include "NeedleLaws.h"
 
 #include <shared/EmbeddedImages.h>
 #include <shared/NeedleStroke.h>
@@ -31,16 +32,7 @@ float COldVuMeter2::clampStoredValue (float value) noexcept
 
 double COldVuMeter2::needleAngle (float value) noexcept
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-    constexpr double rightStop = 0.5235987755982988;     // pi / 6
-    constexpr double leftStop = 2.6179938779914944;      // 5 pi / 6
-
-    const double angle = pi - 20.0 * std::log10 (16.0 * (double) value) * pi / 48.0;
-
-    if (! (angle <= leftStop))
-        return leftStop;
-
-    return angle < rightStop ? rightStop : angle;
+    return needleLaw::ppmAngle ((double) value);
 }
 
 juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept

@@ -1,4 +1,5 @@
 #include "VuNeedleMeter.h"
+#include "NeedleLaws.h"
 
 #include <shared/EmbeddedImages.h>
 #include <shared/MeterDisplay.h>
@@ -45,9 +46,7 @@ bool COldVuMeter2::showsHold (float holdModeOrParameter, HoldInput kind) noexcep
 
 double COldVuMeter2::needleAngle (float value) noexcept
 {
-    const double v = value;
-    const double g = v > 0.0 ? std::pow (v / 1.44, 1.2) : v / 1.44;
-    return 2.3823744289722595 - 1.5882496193148399 * g;
+    return tarn::needleLaw::vuAngle ((double) value);
 }
 
 juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept
