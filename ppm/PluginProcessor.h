@@ -72,7 +72,7 @@ public:
     float needleLShown = 0, needleRShown = 0, holdLShown = 0, holdRShown = 0;
 
 private:
-    tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
+    tarn::PpmMeasurement::BlockCache blockValues;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelAudioProcessor)

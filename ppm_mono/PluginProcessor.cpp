@@ -69,11 +69,9 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto fs = stampBlock (n);
 
     const auto& s = ppm_mono::globalSettings();
-    const double invRefGain = s.invRefGain;
-    const double integrationMs = s.integrationMs, returnMs = s.returnMs, holdMs = s.holdMs;
-    const double overRefStep = s.overRefStep, overSamples = s.overSamples;
-    const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
-                                       fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
+    const auto settings = settingsOf (s);
+    const double invRefGain = settings.invRefGain;
+    const auto& block = blockValues.get (fs, settings);
 
     if (in < 1)
         return;

@@ -76,6 +76,33 @@ namespace PpmMeasurement
         return b;
     }
 
+    /** The settings a block reads, taken once at its start. */
+    struct Settings
+    {
+        double invRefGain, integrationMs, returnMs, holdMs, overRefStep, overSamples;
+    };
+
+    /** The settings of a block from a set of PPM setting values. */
+    template <typename Values>
+    inline Settings settingsOf (const Values& s) noexcept
+    {
+        return { s.invRefGain, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.overSamples };
+    }
+
+    /** A processor's block values, worked out again only when a setting or the rate changes. */
+    class BlockCache
+    {
+    public:
+        const Block& get (float fs, const Settings& s) noexcept
+        {
+            return last.get ([&] { return makeBlock (fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.invRefGain, s.overSamples); },
+                             fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.invRefGain, s.overSamples);
+        }
+
+    private:
+        LastResult<Block, float, double, double, double, double, double, double> last;
+    };
+
     inline double flushed (double v) noexcept     { return (v + 1.0e-14) - 1.0e-14; }
 
     struct Needle

@@ -110,6 +110,27 @@ namespace VuMeasurement
         return b;
     }
 
+    /** The settings of a block from a set of VU setting values. */
+    template <typename Values>
+    inline Settings settingsOf (const Values& g) noexcept
+    {
+        return { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
+    }
+
+    /** A processor's block values, worked out again only when a setting or a rate changes. */
+    class BlockCache
+    {
+    public:
+        const Block& get (const Settings& s, float fsF, double holdRate) noexcept
+        {
+            return last.get ([&] { return makeBlock (s, fsF, holdRate); },
+                             s.typeSetting, s.invRefGain, s.integrationMs, s.holdMs, s.overSamples, s.overRefStep, fsF, holdRate);
+        }
+
+    private:
+        LastResult<Block, float, double, double, double, double, double, float, double> last;
+    };
+
     //==============================================================================
     /** The rising and falling tunings of one ballistic filter, recomputed only when what they
         depend on changes. */

@@ -83,7 +83,7 @@ private:
     void setHoldParameter (float value) noexcept;
 
     tarn::VuMeasurement::Tunings tuningsL, tuningsR;
-    tarn::LastResult<tarn::VuMeasurement::Block, float, double, double, double, double, double, float, double> lastBlock;
+    tarn::VuMeasurement::BlockCache blockValues;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessor)

@@ -76,10 +76,7 @@ void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const auto fsF = stampBlock (n);
 
     const auto& g = vu_mono::globalSettings();
-    const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
-    const auto& block = lastBlock.get ([&] { return makeBlock (settings, fsF, rateForHold); },
-                                       settings.typeSetting, settings.invRefGain, settings.integrationMs, settings.holdMs,
-                                       settings.overSamples, settings.overRefStep, fsF, rateForHold);
+    const auto& block = blockValues.get (settingsOf (g), fsF, rateForHold);
     holdSamples = block.holdSamples;
 
     if (in < 1)

@@ -89,7 +89,7 @@ private:
     void restartBallistics (double integrationMs);
 
     tarn::VuMeasurement::Tunings tunings;
-    tarn::LastResult<tarn::VuMeasurement::Block, float, double, double, double, double, double, float, double> lastBlock;
+    tarn::VuMeasurement::BlockCache blockValues;
     bool ballisticsTuned = false;
 
     //==============================================================================
