@@ -12,13 +12,15 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNORVELsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN ORVEL", "TARNORVELsettings", { "Hold", " LR/MS " }, 2, "" };
 
     double lrmsStepFor (double value) noexcept  { return truncToInt (value + 0.5); }
 }
 
 //==============================================================================
 TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     needleL = needleR = holdL = holdR = 0;
     holdCountL = holdCountR = 0;
@@ -135,16 +137,6 @@ juce::AudioProcessorEditor* TarnOrvelAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnOrvelAudioProcessor::getParameterName (int index)
-{
-    switch (index)
-    {
-        case 0:  return "Hold";
-        case 1:  return " LR/MS ";
-        default: return {};
-    }
-}
-
 float TarnOrvelAudioProcessor::getParameter (int index)
 {
     switch (index)
@@ -160,10 +152,7 @@ const juce::String TarnOrvelAudioProcessor::getParameterText (int index)
     switch (index)
     {
         case 0:
-        {
-            const float mode = holdMode;
-            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
-        }
+            return holdModeText (holdMode);
 
         case 1:
             return lrmsStep >= 0.5 ? " MS " : " LR ";
@@ -202,7 +191,7 @@ void TarnOrvelAudioProcessor::restartHolds() noexcept
 //==============================================================================
 void TarnOrvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam },
                                              { "LRMS", (double) lrmsParam } });
 }
 
@@ -210,7 +199,7 @@ void TarnOrvelAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     double hold = holdParam, lrms = lrmsParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
         return;
 
     holdParam = (float) hold;

@@ -21,8 +21,6 @@ public:
     ~TarnOrvelAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override                { return "TARN ORVEL"; }
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -33,12 +31,9 @@ public:
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    int getNumParameters() override                             { return 2; }
-    const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
-    using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 

@@ -12,12 +12,14 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNORVELMsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN ORVELM", "TARNORVELMsettings", { "Hold" }, 1, "" };
 
 }
 
 //==============================================================================
 TarnOrvelMAudioProcessor::TarnOrvelMAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     needleL = holdL = 0;
     holdCountL = 0;
@@ -110,11 +112,6 @@ juce::AudioProcessorEditor* TarnOrvelMAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnOrvelMAudioProcessor::getParameterName (int index)
-{
-    return index == 0 ? "Hold" : juce::String();
-}
-
 float TarnOrvelMAudioProcessor::getParameter (int index)
 {
     return index == 0 ? (float) holdParam : 0.0f;
@@ -125,8 +122,7 @@ const juce::String TarnOrvelMAudioProcessor::getParameterText (int index)
     if (index != 0)
         return {};
 
-    const float mode = holdMode;
-    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+    return holdModeText (holdMode);
 }
 
 void TarnOrvelMAudioProcessor::setParameter (int index, float value)
@@ -152,14 +148,14 @@ void TarnOrvelMAudioProcessor::restartHold() noexcept
 //==============================================================================
 void TarnOrvelMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam } });
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam } });
 }
 
 void TarnOrvelMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     double hold = holdParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold } }))
         return;
 
     holdParam = (float) hold;

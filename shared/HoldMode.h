@@ -33,6 +33,12 @@ inline float holdModeOf (float holdParameter) noexcept
     return holdModeOf (holdParameter, HoldSum::doublePrecision);
 }
 
+/** The Hold parameter's text for a hold mode: "On", "Infinity", or "Off" for any other value. */
+inline const char* holdModeText (float mode) noexcept
+{
+    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+}
+
 /** An Infinity latch at this value is cleared: -0.05 is the bottom of the needles' travel, where
     the needle meters clamp every value, so a cleared latch shows no held peak. */
 constexpr double clearedLatch = -0.05;

@@ -11,6 +11,18 @@ namespace tarn
 {
 
 //==============================================================================
+/** What a meter is towards the host, as a small table of texts: the rest of what differs between
+    the four meters is the order of their calls and their measurement. */
+struct MeterIdentity
+{
+    const char* name;                   // the plug-in's name
+    const char* chunkTag;               // the element of its state chunk
+    const char* parameterNames[2];      // its host parameters, by index
+    int numParameters;
+    const char* noParameter;            // name and text of an index without a parameter
+};
+
+//==============================================================================
 /** The core of the four meters' processors. Towards the host: a stereo bus pair that also takes
     one input with one or two outputs, channels named "1", "2" ..., no tail, no MIDI, no programs,
     an editor. Towards the measurement: the routing and bypass of every block, the two 4 Hz input
@@ -22,10 +34,13 @@ namespace tarn
 class MeterProcessor  : public juce::AudioProcessor
 {
 public:
-    MeterProcessor()
+    explicit MeterProcessor (const MeterIdentity& meterIdentity)
         : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          identity (meterIdentity)
     {}
+
+    const juce::String getName() const override                { return identity.name; }
 
     /** {2 in, 2 out}, {1 in, 2 out} and {1 in, 1 out}; never two inputs into one output. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
@@ -56,6 +71,18 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
 
     //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return identity.numParameters; }
+
+    const juce::String getParameterName (int index) override
+    {
+        return juce::isPositiveAndBelow (index, identity.numParameters) ? identity.parameterNames[index] : identity.noParameter;
+    }
+
+    using juce::AudioProcessor::getParameterName;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
     int getNumPrograms() override                               { return 0; }
     int getCurrentProgram() override                            { return 0; }
     void setCurrentProgram (int) override                       {}
@@ -75,6 +102,8 @@ public:
     double blockSeconds = 0;
 
 protected:
+    const MeterIdentity& identity;
+
     //==============================================================================
     /** The input high-pass every meter runs: second-order, 4 Hz, Q 0.5, made for 44100 Hz. */
     static constexpr double highPassHz = 4.0, highPassQ = 0.5;

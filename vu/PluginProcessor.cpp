@@ -13,11 +13,13 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNKESTRAsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN KESTRA", "TARNKESTRAsettings", { " LR/MS ", "Hold" }, 2, " " };
 }
 
 //==============================================================================
 TarnKestraAudioProcessor::TarnKestraAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     overCountL = overCountR = 0;
 
@@ -152,16 +154,6 @@ juce::AudioProcessorEditor* TarnKestraAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnKestraAudioProcessor::getParameterName (int index)
-{
-    switch (index)
-    {
-        case 0:  return " LR/MS ";
-        case 1:  return "Hold";
-        default: return " ";
-    }
-}
-
 float TarnKestraAudioProcessor::getParameter (int index)
 {
     switch (index)
@@ -180,10 +172,7 @@ const juce::String TarnKestraAudioProcessor::getParameterText (int index)
             return lrmsParam >= 0.5f ? " MS " : " LR ";
 
         case 1:
-        {
-            const float mode = holdMode;
-            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
-        }
+            return holdModeText (holdMode);
 
         default:
             return " ";
@@ -209,7 +198,7 @@ void TarnKestraAudioProcessor::setHoldParameter (float value) noexcept
 //==============================================================================
 void TarnKestraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam },
                                              { "LRMS", (double) lrmsParam } });
 }
 
@@ -217,7 +206,7 @@ void TarnKestraAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     double hold = holdParam, lrms = lrmsParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
         return;
 
     holdParam = (float) hold;

@@ -11,11 +11,13 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNKESTRAMsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN KESTRAM", "TARNKESTRAMsettings", { "Hold" }, 1, " " };
 }
 
 //==============================================================================
 TarnKestraMAudioProcessor::TarnKestraMAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     ballisticsL = VuMeasurement::makeBallistics();
     createInputHighPasses();
@@ -123,11 +125,6 @@ juce::AudioProcessorEditor* TarnKestraMAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnKestraMAudioProcessor::getParameterName (int index)
-{
-    return index == 0 ? "Hold" : " ";
-}
-
 float TarnKestraMAudioProcessor::getParameter (int index)
 {
     return index == 0 ? (float) holdParam : 0.0f;
@@ -138,8 +135,7 @@ const juce::String TarnKestraMAudioProcessor::getParameterText (int index)
     if (index != 0)
         return " ";
 
-    const float mode = holdMode;
-    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+    return holdModeText (holdMode);
 }
 
 void TarnKestraMAudioProcessor::setParameter (int index, float value)
@@ -162,14 +158,14 @@ void TarnKestraMAudioProcessor::setHoldParameter (float value) noexcept
 //==============================================================================
 void TarnKestraMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam } });
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam } });
 }
 
 void TarnKestraMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     double hold = holdParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold } }))
         return;
 
     holdParam = (float) hold;
