@@ -33,4 +33,13 @@ inline double ppmAngle (double v) noexcept
     return angle < rightStop ? rightStop : angle;
 }
 
+/** The point at distance r from a pivot along a needle at this angle, in pixel coordinates (y
+    downwards) whose pixel centres lie half a pixel off the pivot's coordinates. */
+struct Point { double x, y; };
+
+inline Point needlePoint (double pivotX, double pivotY, double angle, double r) noexcept
+{
+    return { pivotX + 0.5 + r * std::cos (angle), pivotY + 0.5 - r * std::sin (angle) };
+}
+
 } // namespace tarn::needleLaw

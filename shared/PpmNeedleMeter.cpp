@@ -37,8 +37,8 @@ double COldVuMeter2::needleAngle (float value) noexcept
 
 juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept
 {
-    return { (double) centre.x + 0.5 + (double) radius * std::cos (angle),
-             (double) centre.y + 0.5 - (double) radius * std::sin (angle) };
+    const auto p = tarn::needleLaw::needlePoint ((double) centre.x, (double) centre.y, angle, (double) radius);
+    return { p.x, p.y };
 }
 
 juce::Rectangle<int> COldVuMeter2::needleZone (float value, float lastValue, int rightWidth) noexcept
@@ -97,10 +97,7 @@ void COldVuMeter2::paint (juce::Graphics& g)
     const auto buildNeedle = [this] (juce::Path& path, float value, float innerRadius, float outerRadius)
     {
         const auto angle = needleAngle (value);
-        path.clear();
-        path.startNewSubPath (needlePoint (pivot, angle, innerRadius).toFloat());
-        path.lineTo (needlePoint (pivot, angle, outerRadius).toFloat());
-        path.closeSubPath();
+        tarn::needleLine (path, needlePoint (pivot, angle, innerRadius), needlePoint (pivot, angle, outerRadius));
     };
 
     buildNeedle (needlePath, needleValue, needleInnerRadius, needleOuterRadius);

@@ -30,7 +30,8 @@ namespace tarn::artwork
     /** The point at distance r from the pivot along a needle at this angle, as the meters compute it. */
     inline juce::Point<double> needlePoint (juce::Point<double> pivot, double angle, double r)
     {
-        return { pivot.x + 0.5 + r * std::cos (angle), pivot.y + 0.5 - r * std::sin (angle) };
+        const auto p = needleLaw::needlePoint (pivot.x, pivot.y, angle, r);
+        return { p.x, p.y };
     }
 
     //==============================================================================================
