@@ -21,18 +21,25 @@ COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,
 COldVuMeter2::~COldVuMeter2() = default;
 
 //==============================================================================
+namespace
+{
+    // The needle's rest below zero (where a cleared Infinity latch also puts a hold), the top
+    // of what a meter keeps, and the right-hand end of the dial's travel.
+    constexpr float restValue = -0.05f, topStoredValue = 3.0f, topShownValue = 1.5f;
+}
+
 float COldVuMeter2::clampStoredValue (float value) noexcept
 {
-    if (value <= -0.05f)     return -0.05f;
-    if (value > 3.0f)        return 3.0f;
-    if (std::isnan (value))  return -0.05f;
+    if (value <= restValue)       return restValue;
+    if (value > topStoredValue)   return topStoredValue;
+    if (std::isnan (value))       return restValue;
     return value;
 }
 
 float COldVuMeter2::clampShownValue (float value) noexcept
 {
-    if (value <= -0.05f)  return -0.05f;
-    if (value > 1.5f)     return 1.5f;
+    if (value <= restValue)       return restValue;
+    if (value > topShownValue)    return topShownValue;
     return value;
 }
 
