@@ -54,6 +54,19 @@ inline float midGainFor (double midSetting) noexcept
 }
 
 //==============================================================================
+/** The per-sample coefficient k of a value that moves towards its target by k of the distance
+    each sample, so that after 'ms' milliseconds at 'rate' the fraction 'remaining' of the distance
+    is left: 1 - remaining^(1 / (rate x ms x 0.001)). The PPM's attack leaves 0.01; its release
+    and both families' falling holds leave 0.0625 (24 dB). */
+inline double coefficientFor (double remaining, double rate, double ms) noexcept
+{
+    return 1.0 - std::pow (remaining, 1.0 / (rate * ms * 0.001));
+}
+
+/** What a falling needle or hold keeps of its value after its time: 1/16, 24 dB down. */
+constexpr double fallRemaining = 0.0625;
+
+//==============================================================================
 /** Over counting, common to all meters: the threshold by the over-reference step (an analogue
     level above the reference, or -3, -1 or 0 dBFS whatever the reference), and the count of
     consecutive over samples, which stays once it has reached the over sample count. */

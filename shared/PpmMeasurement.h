@@ -51,11 +51,14 @@ namespace PpmMeasurement
         out, fall to 0.0625 of its value (24 dB) in returnMs. */
     struct Ballistics { double attack, release, holdSamples; };
 
+    /** What the attack leaves of a rise after the integration time: 1 %. */
+    constexpr double attackRemaining = 0.01;
+
     inline Ballistics ballisticsFor (double rate, double integrationMs, double returnMs, double holdMs) noexcept
     {
         Ballistics b;
-        b.attack = integrationMs > 0.05 ? 1.0 - std::pow (0.01, 1.0 / (rate * integrationMs * 0.001)) : 1.0;
-        b.release = 1.0 - std::pow (0.0625, 1.0 / (rate * returnMs * 0.001));
+        b.attack = integrationMs > 0.05 ? coefficientFor (attackRemaining, rate, integrationMs) : 1.0;
+        b.release = coefficientFor (fallRemaining, rate, returnMs);
         b.holdSamples = holdMs * 0.001 * rate;
         return b;
     }

@@ -94,6 +94,9 @@ namespace VuMeasurement
     /** The analogue over level: 8 dB above the reference. */
     constexpr double analogueOverThreshold = 2.51188643150958;
 
+    /** The hold time in samples, counted at the clamped hold rate, in single precision. */
+    inline float holdSamplesFor (double holdMs, double holdRate) noexcept    { return (float) (holdMs * 0.001 * holdRate); }
+
     /** fsF is the processor's sample rate in single precision; holdRate the clamped hold rate. */
     inline Block makeBlock (const Settings& s, float fsF, double holdRate) noexcept
     {
@@ -103,8 +106,8 @@ namespace VuMeasurement
         b.invRefGain = s.invRefGain;
         b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain, analogueOverThreshold);
         b.overSamples = s.overSamples;
-        b.holdSamples = (float) (s.holdMs * 0.001 * holdRate);
-        b.holdFall = 1.0 - std::pow (0.0625, 1.0 / ((double) fsF * s.integrationMs * 0.001));
+        b.holdSamples = holdSamplesFor (s.holdMs, holdRate);
+        b.holdFall = coefficientFor (fallRemaining, (double) fsF, s.integrationMs);
         b.riseHz = b.typeA ? riseCornerA / s.integrationMs : riseCornerB / s.integrationMs;
         b.fallHz = b.typeA ? fallCornerA / s.integrationMs : fallCornerB / s.integrationMs;
         return b;

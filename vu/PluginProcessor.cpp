@@ -61,7 +61,7 @@ void TarnKestraAudioProcessor::prepareToPlay (double sampleRate, int)
     prepareInputHighPasses();
 
     rateForHold = r;
-    holdSamples = (float) (vu::globalSettings().holdMs * 0.001 * r);
+    holdSamples = VuMeasurement::holdSamplesFor (vu::globalSettings().holdMs, r);
 }
 
 void TarnKestraAudioProcessor::releaseResources()

@@ -51,7 +51,7 @@ void TarnKestraMAudioProcessor::prepareToPlay (double sampleRate, int)
     prepareInputHighPasses();
 
     rateForHold = r;
-    holdSamples = (float) (vu_mono::globalSettings().holdMs * 0.001 * r);
+    holdSamples = VuMeasurement::holdSamplesFor (vu_mono::globalSettings().holdMs, r);
 }
 
 void TarnKestraMAudioProcessor::releaseResources()
