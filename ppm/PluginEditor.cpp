@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include <shared/KnobScales.h>
 #include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 
@@ -10,12 +11,6 @@ namespace ppm = tarn::ppm;
 namespace
 {
     enum ParameterIndex { holdParameter = 0, lrmsParameter = 1 };
-
-    // The knobs' single-precision scale factors, widened.
-    constexpr double overRefScale    = (double) 0.333f;
-    constexpr double overCountScale  = (double) 0.111f;
-    constexpr double timeScale       = (double) 0.05f;
-    constexpr double referenceScale  = (double) 0.041666f;
 }
 
 //==============================================================================
@@ -157,8 +152,8 @@ void TarnOrvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcas
 
     if (! front.flipRequest && ! back.flipRequest)
     {
-        ppm::setGlobalSetting (ppm::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
-        ppm::setGlobalSetting (ppm::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
+        ppm::setGlobalSetting (ppm::overRefIndex, tarn::knobScale::overReference (back.overRefKnob->getValue()));
+        ppm::setGlobalSetting (ppm::overIndex, tarn::knobScale::overCount (back.overCountKnob->getValue()));
         tarn::notifyHost (processorRef, holdParameter, (float) (front.holdSwitch->getValue() * 0.5));
         ppm::setGlobalSetting (ppm::midIndex, (float) (back.midAttenSwitch->getValue() * 0.5));
         tarn::notifyHost (processorRef, lrmsParameter, front.lrmsButton->getToggleState() ? 1.0f : 0.0f);
@@ -184,19 +179,19 @@ void TarnOrvelAudioProcessorEditor::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case ppm::referenceIndex:
-            ppm::setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
+            ppm::setGlobalSetting (commandId, tarn::knobScale::reference (back.referenceKnob->getValue()));
             break;
 
         case ppm::integrationIndex:
-            ppm::setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
+            ppm::setGlobalSetting (commandId, tarn::knobScale::time (back.integrationKnob->getValue()));
             break;
 
         case ppm::holdIndex:
-            ppm::setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
+            ppm::setGlobalSetting (commandId, tarn::knobScale::time (back.holdTimeKnob->getValue()));
             break;
 
         case ppm::returnIndex:
-            ppm::setGlobalSetting (commandId, (float) (back.returnKnob->getValue() * timeScale));
+            ppm::setGlobalSetting (commandId, tarn::knobScale::time (back.returnKnob->getValue()));
             break;
 
         default:

@@ -5,20 +5,22 @@
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 
 using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNORVELsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN ORVEL", "TARNORVELsettings", { "Hold", " LR/MS " }, 2, "" };
 
-    float holdModeFor (float value) noexcept    { return (float) truncToInt (2.0 * (double) value + 0.5); }
     double lrmsStepFor (double value) noexcept  { return truncToInt (value + 0.5); }
 }
 
 //==============================================================================
 TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     needleL = needleR = holdL = holdR = 0;
     holdCountL = holdCountR = 0;
@@ -26,8 +28,7 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
     latchL = 0.0;
     latchR = 0.0;
 
-    highPassL = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    createInputHighPasses();
 
     bool expected = false;
     if (ppm::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
@@ -37,38 +38,28 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
     lrmsStep = 0.0;
     holdParam = 0.0f;
     holdMode = 0.0f;
-    latchL = -0.05;
-    latchR = -0.05;
+    latchL = clearedLatch;
+    latchR = clearedLatch;
 }
 
 TarnOrvelAudioProcessor::~TarnOrvelAudioProcessor()
 {
     ppm::saveGlobalSettings();
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
-void TarnOrvelAudioProcessor::prepareToPlay (double sampleRate, int)
+void TarnOrvelAudioProcessor::prepareToPlay (double, int)
 {
-    const auto& s = ppm::globalSettings();
-    const double integration = s.integrationMs;
-
-    attackCoeff = integration > 0.05 ? 1.0 - std::pow (0.01, 1.0 / (integration * sampleRate * 0.001)) : 1.0;
-    releaseCoeff = 1.0 - std::pow (0.0625, 1.0 / (s.returnMs * sampleRate * 0.001));
-    holdSamples = s.holdMs * 0.001 * sampleRate;
-
-    highPassL->setSampleRate (getSampleRate());
-    highPassR->setSampleRate (getSampleRate());
+    // The follower's coefficients and the hold time come from the settings with every block.
+    prepareInputHighPasses();
 }
 
 void TarnOrvelAudioProcessor::releaseResources()
 {
     needleL = needleR = holdL = holdR = 0;
     overCountL = overCountR = 0;
-
-    highPassL->clearHistory();
-    highPassR->clearHistory();
+    clearInputHighPasses();
 }
 
 void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -82,21 +73,14 @@ void TarnOrvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     holdLPrev = (float) holdL;
     holdRPrev = (float) holdR;
 
-    const auto fs = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fs);
+    const auto fs = stampBlock (n);
     needleLPrev = (float) needleL;
     needleRPrev = (float) needleR;
 
     const auto& s = ppm::globalSettings();
-    const double invRefGain = s.invRefGain;
-    const double integrationMs = s.integrationMs, returnMs = s.returnMs, holdMs = s.holdMs;
-    const double overRefStep = s.overRefStep, overSamples = s.overSamples;
-    const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
-                                       fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
-    attackCoeff = block.attack;
-    releaseCoeff = block.release;
-    holdSamples = block.holdSamples;
+    const auto settings = settingsOf (s);
+    const double invRefGain = settings.invRefGain;
+    const auto& block = blockValues.get (fs, settings);
 
     if (in < 1)
         return;
@@ -153,16 +137,6 @@ juce::AudioProcessorEditor* TarnOrvelAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnOrvelAudioProcessor::getParameterName (int index)
-{
-    switch (index)
-    {
-        case 0:  return "Hold";
-        case 1:  return " LR/MS ";
-        default: return {};
-    }
-}
-
 float TarnOrvelAudioProcessor::getParameter (int index)
 {
     switch (index)
@@ -178,10 +152,7 @@ const juce::String TarnOrvelAudioProcessor::getParameterText (int index)
     switch (index)
     {
         case 0:
-        {
-            const float mode = holdMode;
-            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
-        }
+            return holdModeText (holdMode);
 
         case 1:
             return lrmsStep >= 0.5 ? " MS " : " LR ";
@@ -196,21 +167,16 @@ void TarnOrvelAudioProcessor::setParameter (int index, float value)
     if (index == 0)
     {
         holdParam = value;
-        holdMode = holdModeFor (value);
+        holdMode = holdModeOf (value);
 
         if (holdMode != 1.0f)
-            holdRestart.request (getCallbackLock(), [this] { restartHolds(); });
+            requestHoldRestart();
     }
     else if (index == 1)
     {
         lrmsParam = (double) value;
         lrmsStep = lrmsStepFor ((double) value);
     }
-}
-
-void TarnOrvelAudioProcessor::applyPendingHoldRestart() noexcept
-{
-    holdRestart.applyPending ([this] { restartHolds(); });
 }
 
 void TarnOrvelAudioProcessor::restartHolds() noexcept
@@ -225,7 +191,7 @@ void TarnOrvelAudioProcessor::restartHolds() noexcept
 //==============================================================================
 void TarnOrvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam },
                                              { "LRMS", (double) lrmsParam } });
 }
 
@@ -233,12 +199,12 @@ void TarnOrvelAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     double hold = holdParam, lrms = lrmsParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
         return;
 
     holdParam = (float) hold;
     lrmsParam = (double) (float) lrms;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
     lrmsStep = lrmsStepFor (lrmsParam);
 }
 

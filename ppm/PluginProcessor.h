@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterProcessor.h>
-#include <shared/HoldRestart.h>
+#include <shared/HoldMode.h>
 #include <shared/MeterFilter.h>
 #include <shared/Relaxed.h>
 #include <shared/PpmMeasurement.h>
@@ -21,8 +21,6 @@ public:
     ~TarnOrvelAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override                { return "TARN ORVEL"; }
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -33,12 +31,9 @@ public:
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    int getNumParameters() override                             { return 2; }
-    const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
-    using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -50,13 +45,9 @@ public:
     /** Back-panel text of setting 3, 4, 5 or 6. */
     juce::String getSettingText (int index) const;
 
-    /** Restarts the holds from the needles, if a Hold change asked for it. Called with the
-        callback lock held (block processing and the editor's timer). */
-    void applyPendingHoldRestart() noexcept;
-
     /** Restarts both holds and their Infinity latches from the needles and zeroes the hold
         counters. Called with the callback lock held. */
-    void restartHolds() noexcept;
+    void restartHolds() noexcept override;
 
     //==============================================================================
     tarn::Relaxed<double> lrmsParam { 0.0 };
@@ -70,22 +61,13 @@ public:
     double holdL = 0, holdR = 0;
     int holdCountL = 0, holdCountR = 0;
     double overCountL = 0, overCountR = 0;
-    tarn::Relaxed<double> latchL { -0.05 }, latchR { -0.05 };
-    double attackCoeff = 1.0, releaseCoeff = 0.0;
-    double holdSamples = 0;
+    tarn::Relaxed<double> latchL { tarn::clearedLatch }, latchR { tarn::clearedLatch };
     float needleLPrev = 0, needleRPrev = 0;
     float holdLPrev = 0, holdRPrev = 0;
     float needleLShown = 0, needleRShown = 0, holdLShown = 0, holdRShown = 0;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
-    double blockTime = 0;
-    double blockSeconds = 0;
 
 private:
-    // A Hold change from a host thread restarts the holds under the callback lock: at once when
-    // the lock is free, else at the start of the next block. It never waits for the audio thread.
-    tarn::HoldRestart holdRestart;
-
-    tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
+    tarn::PpmMeasurement::BlockCache blockValues;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelAudioProcessor)

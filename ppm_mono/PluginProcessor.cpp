@@ -5,27 +5,28 @@
 #include <shared/MeterCommon.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 
 using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNORVELMsettings";
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN ORVELM", "TARNORVELMsettings", { "Hold" }, 1, "" };
 
-    float holdModeFor (float value) noexcept    { return (float) truncToInt (2.0 * (double) value + 0.5); }
 }
 
 //==============================================================================
 TarnOrvelMAudioProcessor::TarnOrvelMAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     needleL = holdL = 0;
     holdCountL = 0;
     overCountL = 0;
     latchL = 0;
 
-    highPassL = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    createInputHighPasses();
 
     // Every instance reads the stereo PPM's settings again: a change made there reaches all.
     ppm_mono::loadGlobalSettings();
@@ -39,29 +40,21 @@ TarnOrvelMAudioProcessor::TarnOrvelMAudioProcessor()
 
 TarnOrvelMAudioProcessor::~TarnOrvelMAudioProcessor()
 {
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
-void TarnOrvelMAudioProcessor::prepareToPlay (double sampleRate, int)
+void TarnOrvelMAudioProcessor::prepareToPlay (double, int)
 {
-    const auto b = PpmSettingsLaws::ballisticsAt (sampleRate, ppm_mono::globalSettings());
-    attackCoeff = b.attackCoeff;
-    releaseCoeff = b.releaseCoeff;
-    holdSamples = b.holdSamples;
-
-    highPassL->setSampleRate (getSampleRate());
-    highPassR->setSampleRate (getSampleRate());
+    // The follower's coefficients and the hold time come from the settings with every block.
+    prepareInputHighPasses();
 }
 
 void TarnOrvelMAudioProcessor::releaseResources()
 {
     needleL = holdL = 0;
     overCountL = 0;
-
-    highPassL->clearHistory();
-    highPassR->clearHistory();
+    clearInputHighPasses();
 }
 
 void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -75,19 +68,12 @@ void TarnOrvelMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     holdLPrev = (float) holdL;
     needleLPrev = (float) needleL;
 
-    const auto fs = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fs);
+    const auto fs = stampBlock (n);
 
     const auto& s = ppm_mono::globalSettings();
-    const double invRefGain = s.invRefGain;
-    const double integrationMs = s.integrationMs, returnMs = s.returnMs, holdMs = s.holdMs;
-    const double overRefStep = s.overRefStep, overSamples = s.overSamples;
-    const auto& block = lastBlock.get ([&] { return makeBlock (fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples); },
-                                       fs, integrationMs, returnMs, holdMs, overRefStep, invRefGain, overSamples);
-    attackCoeff = block.attack;
-    releaseCoeff = block.release;
-    holdSamples = block.holdSamples;
+    const auto settings = settingsOf (s);
+    const double invRefGain = settings.invRefGain;
+    const auto& block = blockValues.get (fs, settings);
 
     if (in < 1)
         return;
@@ -126,11 +112,6 @@ juce::AudioProcessorEditor* TarnOrvelMAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnOrvelMAudioProcessor::getParameterName (int index)
-{
-    return index == 0 ? "Hold" : juce::String();
-}
-
 float TarnOrvelMAudioProcessor::getParameter (int index)
 {
     return index == 0 ? (float) holdParam : 0.0f;
@@ -141,8 +122,7 @@ const juce::String TarnOrvelMAudioProcessor::getParameterText (int index)
     if (index != 0)
         return {};
 
-    const float mode = holdMode;
-    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+    return holdModeText (holdMode);
 }
 
 void TarnOrvelMAudioProcessor::setParameter (int index, float value)
@@ -151,16 +131,11 @@ void TarnOrvelMAudioProcessor::setParameter (int index, float value)
         return;
 
     holdParam = value;
-    holdMode = holdModeFor (value);
+    holdMode = holdModeOf (value);
 
     // Off and On start the hold again from the needle; Infinity keeps it.
     if (holdMode != 1.0f)
-        holdRestart.request (getCallbackLock(), [this] { restartHold(); });
-}
-
-void TarnOrvelMAudioProcessor::applyPendingHoldRestart() noexcept
-{
-    holdRestart.applyPending ([this] { restartHold(); });
+        requestHoldRestart();
 }
 
 void TarnOrvelMAudioProcessor::restartHold() noexcept
@@ -173,18 +148,18 @@ void TarnOrvelMAudioProcessor::restartHold() noexcept
 //==============================================================================
 void TarnOrvelMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam } });
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam } });
 }
 
 void TarnOrvelMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     double hold = holdParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold } }))
         return;
 
     holdParam = (float) hold;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
 #include <shared/MeterProcessor.h>
 #include <shared/PpmMeasurement.h>
@@ -23,8 +22,6 @@ public:
     ~TarnOrvelMAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override                { return "TARN ORVELM"; }
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -35,12 +32,9 @@ public:
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    int getNumParameters() override                             { return 1; }
-    const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
-    using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -49,12 +43,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    /** Restarts the hold from the needle, if a Hold change asked for it. Called with the callback
-        lock held (block processing and the editor's timer). */
-    void applyPendingHoldRestart() noexcept;
-
     /** The hold and its Infinity latch start again from the needle. Callback lock held. */
     void restartHold() noexcept;
+    void restartHolds() noexcept override       { restartHold(); }
 
     //==============================================================================
     tarn::Relaxed<float> holdParam { 0.0f };
@@ -67,17 +58,11 @@ public:
     int holdCountL = 0;
     double overCountL = 0;
     double latchL = 0;
-    double attackCoeff = 1.0, releaseCoeff = 0.0;
-    double holdSamples = 0;
     float needleLPrev = 0, holdLPrev = 0;
     float needleLShown = 0, holdLShown = 0;
-    double blockTime = 0;
-    double blockSeconds = 0;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
 
 private:
-    tarn::HoldRestart holdRestart;
-    tarn::LastResult<tarn::PpmMeasurement::Block, float, double, double, double, double, double, double> lastBlock;
+    tarn::PpmMeasurement::BlockCache blockValues;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnOrvelMAudioProcessor)

@@ -1,4 +1,7 @@
 #include "MeterCommon.h"
+#include "NumberText.h"
+
+#include <cmath>
 
 namespace tarn
 {
@@ -20,6 +23,21 @@ float holdTimePosition (float c) noexcept
             return row.replacement;
 
     return c;
+}
+
+double referenceGainFor (float raw) noexcept
+{
+    return std::pow (10.0, (24.0 * (double) raw - 24.0) * 0.05000000074505806);
+}
+
+double overSamplesFor (float raw) noexcept
+{
+    return truncToInt (9.0 * (double) raw + 0.5) + 1;
+}
+
+double overRefStepFor (float raw) noexcept
+{
+    return truncToInt (3.0 * (double) raw + 0.5) / 3.0;
 }
 
 } // namespace tarn

@@ -54,6 +54,19 @@ inline float midGainFor (double midSetting) noexcept
 }
 
 //==============================================================================
+/** The per-sample coefficient k of a value that moves towards its target by k of the distance
+    each sample, so that after 'ms' milliseconds at 'rate' the fraction 'remaining' of the distance
+    is left: 1 - remaining^(1 / (rate x ms x 0.001)). The PPM's attack leaves 0.01; its release
+    and both families' falling holds leave 0.0625 (24 dB). */
+inline double coefficientFor (double remaining, double rate, double ms) noexcept
+{
+    return 1.0 - std::pow (remaining, 1.0 / (rate * ms * 0.001));
+}
+
+/** What a falling needle or hold keeps of its value after its time: 1/16, 24 dB down. */
+constexpr double fallRemaining = 0.0625;
+
+//==============================================================================
 /** Over counting, common to all meters: the threshold by the over-reference step (an analogue
     level above the reference, or -3, -1 or 0 dBFS whatever the reference), and the count of
     consecutive over samples, which stays once it has reached the over sample count. */
@@ -103,6 +116,19 @@ private:
 };
 
 //==============================================================================
+// The settings laws that the VU and the PPM family share.
+
+/** The reference gain of a raw reference level: 10^((24 raw - 24) x 0.05), the factor 0.05 taken
+    in single precision as the level knob has always computed it; 1.0 at raw 1 (0 dBFS), 10^-1.2
+    at raw 0 (-24 dBFS). */
+double referenceGainFor (float raw) noexcept;
+
+/** Consecutive over samples of a raw over count: int (9 raw + 0.5) + 1, 1 .. 10. */
+double overSamplesFor (float raw) noexcept;
+
+/** The over-reference step of a raw value: int (3 raw + 0.5) / 3, so 0, 1/3, 2/3 or 1. */
+double overRefStepFor (float raw) noexcept;
+
 /** Knob positions of the hold and return times (0 to 20 in steps of 0.25) that take another value
     before the time law; any other position is used as it is. */
 float holdTimePosition (float position) noexcept;

@@ -18,16 +18,6 @@ float blockFractionNow (double blockTime, double blockSeconds) noexcept
     return blockFraction (juce::Time::getMillisecondCounter() * 0.001, blockTime, blockSeconds);
 }
 
-float holdModeOf (float holdParameter, HoldSum sum) noexcept
-{
-    const float twice = holdParameter * 2.0f;
-
-    if (sum == HoldSum::single)
-        return (float) truncToInt (twice + 0.5f);
-
-    return (float) truncToInt ((double) twice + 0.5);
-}
-
 //==============================================================================
 void refreshTextKnob (juce::Slider& knob, double maximum, double fineStep, float value,
                       juce::String& shownText, const juce::String& settingText,

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <initializer_list>
+#include "HoldMode.h"
 
 // What every editor does between its processor and its needle meters on a display tick, and how it
 // turns its faces. The arithmetic keeps each meter's own precision: the VU meters interpolate in
@@ -120,18 +121,9 @@ inline bool takeClick (std::initializer_list<bool*> flags) noexcept
 }
 
 //==============================================================================
-/** Where the sum of a hold mode is formed: the stereo VU editor adds in single precision; the
-    processors, the PPM editors and the mono editors in double. */
-enum class HoldSum
-{
-    single,
-    doublePrecision
-};
-
-/** The hold mode of a Hold parameter value, float (int (2v + 0.5)) cut toward zero: 0 Off,
-    1 Infinity, 2 On. 2v is exact in either precision; only the sum differs, so that a value just
-    below 0.25 (0.2499999851) gives Infinity with the single sum and Off with the double one. */
-float holdModeOf (float holdParameter, HoldSum) noexcept;
+// The hold-mode rule belongs to the measurement side (HoldMode.h); the display uses it as it is.
+using tarn::HoldSum;
+using tarn::holdModeOf;
 
 //==============================================================================
 /** Brings a knob whose value the back face shows as text in line with its setting, only when the

@@ -4,6 +4,14 @@ namespace tarn
 {
 
 //==============================================================================
+/** The filter types the meters build (numbers of MeterFilter's type list below). */
+namespace MeterFilterType
+{
+    constexpr int highPass = 1;     // second-order high-pass: the 4 Hz input filters
+    constexpr int lowPass = 8;      // second-order low-pass: the VU needles' ballistics
+}
+
+//==============================================================================
 /** The meters' one filter: a second-order section in direct form I, or a one-pole section, in
     double precision, with its type chosen by a number:
 

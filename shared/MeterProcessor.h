@@ -1,23 +1,46 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "HoldRestart.h"
 #include "MeterCommon.h"
+#include "MeterFilter.h"
+
+#include <memory>
 
 namespace tarn
 {
 
 //==============================================================================
-/** What the four meters' processors have in common towards the host: a stereo bus pair that also
-    takes one input with one or two outputs, channels named "1", "2" ..., no tail, no MIDI, no
-    programs, an editor. Each plug-in's processor adds its parameters, measurement and state.
+/** What a meter is towards the host, as a small table of texts: the rest of what differs between
+    the four meters is the order of their calls and their measurement. */
+struct MeterIdentity
+{
+    const char* name;                   // the plug-in's name
+    const char* chunkTag;               // the element of its state chunk
+    const char* parameterNames[2];      // its host parameters, by index
+    int numParameters;
+    const char* noParameter;            // name and text of an index without a parameter
+};
+
+//==============================================================================
+/** The core of the four meters' processors. Towards the host: a stereo bus pair that also takes
+    one input with one or two outputs, channels named "1", "2" ..., no tail, no MIDI, no programs,
+    an editor. Towards the measurement: the routing and bypass of every block, the two 4 Hz input
+    high-passes, the stamp of each block (its start on the millisecond counter and its duration),
+    the clamp of the hold rate and the restart of the peak holds asked for from any thread. Each
+    plug-in's processor adds its identity, parameters, measurement and state, and calls these in
+    its own order.
 */
 class MeterProcessor  : public juce::AudioProcessor
 {
 public:
-    MeterProcessor()
+    explicit MeterProcessor (const MeterIdentity& meterIdentity)
         : AudioProcessor (BusesProperties().withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          identity (meterIdentity)
     {}
+
+    const juce::String getName() const override                { return identity.name; }
 
     /** {2 in, 2 out}, {1 in, 2 out} and {1 in, 1 out}; never two inputs into one output. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
@@ -48,13 +71,76 @@ public:
     using juce::AudioProcessor::processBlockBypassed;
 
     //==============================================================================
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override                             { return identity.numParameters; }
+
+    const juce::String getParameterName (int index) override
+    {
+        return juce::isPositiveAndBelow (index, identity.numParameters) ? identity.parameterNames[index] : identity.noParameter;
+    }
+
+    using juce::AudioProcessor::getParameterName;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    //==============================================================================
     int getNumPrograms() override                               { return 0; }
     int getCurrentProgram() override                            { return 0; }
     void setCurrentProgram (int) override                       {}
     const juce::String getProgramName (int) override            { return {}; }
     void changeProgramName (int, const juce::String&) override  {}
 
+    //==============================================================================
+    /** Restarts the holds, if a Hold change asked for it. Called with the callback lock held
+        (block processing and the editor's timer). */
+    void applyPendingHoldRestart() noexcept     { holdRestart.applyPending ([this] { restartHolds(); }); }
+
+    //==============================================================================
+    // The input high-passes of the first and second input channel; the start of the last block
+    // (seconds on the millisecond counter) and its duration in seconds.
+    std::unique_ptr<MeterFilter> highPassL, highPassR;
+    double blockTime = 0;
+    double blockSeconds = 0;
+
 protected:
+    const MeterIdentity& identity;
+
+    //==============================================================================
+    /** The input high-pass every meter runs: second-order, 4 Hz, Q 0.5, made for 44100 Hz. */
+    static constexpr double highPassHz = 4.0, highPassQ = 0.5;
+
+    static std::unique_ptr<MeterFilter> makeInputHighPass()
+    {
+        return std::make_unique<MeterFilter> (44100.0, MeterFilterType::highPass, highPassHz, highPassQ, 0.0);
+    }
+
+    /** highPassL, then highPassR. */
+    void createInputHighPasses()
+    {
+        highPassL = makeInputHighPass();
+        highPassR = makeInputHighPass();
+    }
+
+    /** Both high-passes take the processor's current sample rate, left first. */
+    void prepareInputHighPasses() noexcept
+    {
+        highPassL->setSampleRate (getSampleRate());
+        highPassR->setSampleRate (getSampleRate());
+    }
+
+    /** Both high-passes forget their history, left first. */
+    void clearInputHighPasses() noexcept
+    {
+        highPassL->clearHistory();
+        highPassR->clearHistory();
+    }
+
+    void deleteInputHighPasses() noexcept
+    {
+        highPassL.reset();
+        highPassR.reset();
+    }
+
+    //==============================================================================
     /** Leaves the block's audio as every meter passes it on (routeChannels) and returns the
         number of input channels there are to measure. */
     int routeBlock (juce::AudioBuffer<float>& buffer) noexcept
@@ -65,7 +151,35 @@ protected:
         return in;
     }
 
+    /** Stamps a block of n samples: blockTime from the millisecond counter, blockSeconds = n / fs
+        divided in single precision. Returns fs, the sample rate in single precision. */
+    float stampBlock (int n) noexcept
+    {
+        const auto fs = (float) getSampleRate();
+        blockTime = juce::Time::getMillisecondCounter() * 0.001;
+        blockSeconds = (double) ((float) n / fs);
+        return fs;
+    }
+
+    //==============================================================================
+    /** The rate the hold times are counted at: the sample rate held within 22050 .. 192000 Hz. */
+    static double clampRate (double rate) noexcept             { return juce::jlimit (22050.0, 192000.0, rate); }
+
+    /** A new instance's hold rate: its sample rate when that lies in 22050 .. 192000 Hz, else
+        44100 Hz. */
+    static double startingHoldRate (double rate) noexcept      { return (rate >= 22050.0 && rate <= 192000.0) ? rate : 44100.0; }
+
+    //==============================================================================
+    /** Asks for restartHolds() from any thread: at once when the callback lock is free, else at
+        the audio thread's next applyPendingHoldRestart(). Never waits for the audio thread. */
+    void requestHoldRestart()                   { holdRestart.request (getCallbackLock(), [this] { restartHolds(); }); }
+
+    /** Restarts the peak holds from the needles; called with the callback lock held. */
+    virtual void restartHolds() noexcept        {}
+
 private:
+    HoldRestart holdRestart;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterProcessor)
 };
 

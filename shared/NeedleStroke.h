@@ -12,4 +12,13 @@ namespace tarn
     between calls reuses its storage. */
 void strokeNeedle (juce::Graphics&, const juce::Path& needle, float thickness, juce::Path& outline);
 
+/** Makes 'path' the straight needle from 'inner' to 'outer' (taken to single precision). */
+inline void needleLine (juce::Path& path, juce::Point<double> inner, juce::Point<double> outer)
+{
+    path.clear();
+    path.startNewSubPath (inner.toFloat());
+    path.lineTo (outer.toFloat());
+    path.closeSubPath();
+}
+
 } // namespace tarn

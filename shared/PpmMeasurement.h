@@ -45,19 +45,66 @@ namespace PpmMeasurement
         return (std::int64_t) std::ceil (holdSamples);
     }
 
-    /** fs is the processor's sample rate in single precision. */
+    /** The follower's coefficients and the hold time in samples at a sample rate. The attack
+        closes 99 % of the distance to a steady higher level in integrationMs (an integration time
+        up to 0.05 ms jumps at once); the release lets a needle, and a hold whose time has run
+        out, fall to 0.0625 of its value (24 dB) in returnMs. */
+    struct Ballistics { double attack, release, holdSamples; };
+
+    /** What the attack leaves of a rise after the integration time: 1 %. */
+    constexpr double attackRemaining = 0.01;
+
+    inline Ballistics ballisticsFor (double rate, double integrationMs, double returnMs, double holdMs) noexcept
+    {
+        Ballistics b;
+        b.attack = integrationMs > 0.05 ? coefficientFor (attackRemaining, rate, integrationMs) : 1.0;
+        b.release = coefficientFor (fallRemaining, rate, returnMs);
+        b.holdSamples = holdMs * 0.001 * rate;
+        return b;
+    }
+
+    /** fs is the processor's sample rate in single precision: every block works with the
+        ballistics at that rate. */
     inline Block makeBlock (float fs, double integrationMs, double returnMs, double holdMs,
                             double overRefStep, double invRefGain, double overSamples) noexcept
     {
+        const auto ballistics = ballisticsFor ((double) fs, integrationMs, returnMs, holdMs);
         Block b;
-        b.attack = integrationMs > 0.05 ? 1.0 - std::pow (0.01, 1.0 / ((double) fs * integrationMs * 0.001)) : 1.0;
-        b.release = 1.0 - std::pow (0.0625, 1.0 / ((double) fs * returnMs * 0.001));
-        b.holdSamples = holdMs * 0.001 * (double) fs;
+        b.attack = ballistics.attack;
+        b.release = ballistics.release;
+        b.holdSamples = ballistics.holdSamples;
         b.holdStart = holdStartFor (b.holdSamples);
         b.overThreshold = overThresholdFor (overRefStep, invRefGain, analogueOverThreshold);
         b.overSamples = overSamples;
         return b;
     }
+
+    /** The settings a block reads, taken once at its start. */
+    struct Settings
+    {
+        double invRefGain, integrationMs, returnMs, holdMs, overRefStep, overSamples;
+    };
+
+    /** The settings of a block from a set of PPM setting values. */
+    template <typename Values>
+    inline Settings settingsOf (const Values& s) noexcept
+    {
+        return { s.invRefGain, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.overSamples };
+    }
+
+    /** A processor's block values, worked out again only when a setting or the rate changes. */
+    class BlockCache
+    {
+    public:
+        const Block& get (float fs, const Settings& s) noexcept
+        {
+            return last.get ([&] { return makeBlock (fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.invRefGain, s.overSamples); },
+                             fs, s.integrationMs, s.returnMs, s.holdMs, s.overRefStep, s.invRefGain, s.overSamples);
+        }
+
+    private:
+        LastResult<Block, float, double, double, double, double, double, double> last;
+    };
 
     inline double flushed (double v) noexcept     { return (v + 1.0e-14) - 1.0e-14; }
 

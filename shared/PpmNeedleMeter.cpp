@@ -1,4 +1,5 @@
 #include "PpmNeedleMeter.h"
+#include "NeedleLaws.h"
 
 #include <shared/EmbeddedImages.h>
 #include <shared/NeedleStroke.h>
@@ -31,22 +32,13 @@ float COldVuMeter2::clampStoredValue (float value) noexcept
 
 double COldVuMeter2::needleAngle (float value) noexcept
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-    constexpr double rightStop = 0.5235987755982988;     // pi / 6
-    constexpr double leftStop = 2.6179938779914944;      // 5 pi / 6
-
-    const double angle = pi - 20.0 * std::log10 (16.0 * (double) value) * pi / 48.0;
-
-    if (! (angle <= leftStop))
-        return leftStop;
-
-    return angle < rightStop ? rightStop : angle;
+    return needleLaw::ppmAngle ((double) value);
 }
 
 juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept
 {
-    return { (double) centre.x + 0.5 + (double) radius * std::cos (angle),
-             (double) centre.y + 0.5 - (double) radius * std::sin (angle) };
+    const auto p = tarn::needleLaw::needlePoint ((double) centre.x, (double) centre.y, angle, (double) radius);
+    return { p.x, p.y };
 }
 
 juce::Rectangle<int> COldVuMeter2::needleZone (float value, float lastValue, int rightWidth) noexcept
@@ -105,10 +97,7 @@ void COldVuMeter2::paint (juce::Graphics& g)
     const auto buildNeedle = [this] (juce::Path& path, float value, float innerRadius, float outerRadius)
     {
         const auto angle = needleAngle (value);
-        path.clear();
-        path.startNewSubPath (needlePoint (pivot, angle, innerRadius).toFloat());
-        path.lineTo (needlePoint (pivot, angle, outerRadius).toFloat());
-        path.closeSubPath();
+        tarn::needleLine (path, needlePoint (pivot, angle, innerRadius), needlePoint (pivot, angle, outerRadius));
     };
 
     buildNeedle (needlePath, needleValue, needleInnerRadius, needleOuterRadius);

@@ -48,11 +48,6 @@ namespace
     float exponentOf (float d) noexcept        { return (float) ((double) d * 0.05); }
 }
 
-double referenceGainFor (float raw) noexcept
-{
-    return std::pow (10.0, (24.0 * (double) raw - 24.0) * 0.05000000074505806);
-}
-
 double quantiseTime (float raw) noexcept
 {
     const float steps = raw * 80.0f;
@@ -74,26 +69,6 @@ double holdMsFor (float raw) noexcept
 {
     const float e = exponentOf (holdTimePosition (knobPosition (quantiseTime (raw))));
     return 100.0 * std::pow (100.0, (double) e);
-}
-
-double overSamplesFor (float raw) noexcept
-{
-    return truncToInt (9.0 * (double) raw + 0.5) + 1;
-}
-
-double overRefStepFor (float raw) noexcept
-{
-    return truncToInt (3.0 * (double) raw + 0.5) / 3.0;
-}
-
-Ballistics ballisticsAt (double sampleRate, const PpmSettingValues& s) noexcept
-{
-    const double integration = s.integrationMs;
-    Ballistics b;
-    b.attackCoeff = integration > 0.05 ? 1.0 - std::pow (0.01, 1.0 / (integration * sampleRate * 0.001)) : 1.0;
-    b.releaseCoeff = 1.0 - std::pow (0.0625, 1.0 / (s.returnMs * sampleRate * 0.001));
-    b.holdSamples = s.holdMs * 0.001 * sampleRate;
-    return b;
 }
 
 bool apply (PpmSettingValues& s, int setting, float value) noexcept

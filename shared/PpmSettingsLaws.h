@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Relaxed.h"
+#include "MeterCommon.h"
 #include "RegistryNumber.h"
 
 namespace tarn
@@ -58,8 +59,10 @@ namespace PpmSettingsLaws
         nothing, for any other number (the mid attenuation has no derived value: its owner keeps it). */
     bool apply (PpmSettingValues&, int setting, float raw) noexcept;
 
-    /** The reference gain of a raw reference: 10^((24 raw - 24) x 0.05), 0.05 in single precision. */
-    double referenceGainFor (float raw) noexcept;
+    // The reference gain and the over laws are those of both families (MeterCommon.h).
+    using tarn::referenceGainFor;
+    using tarn::overSamplesFor;
+    using tarn::overRefStepFor;
 
     /** A time knob's raw value cut to its step (a multiple of 0.0125 at or below it). */
     double quantiseTime (float raw) noexcept;
@@ -72,17 +75,6 @@ namespace PpmSettingsLaws
 
     /** Hold or return time in ms of a raw value: 100 .. 10000. */
     double holdMsFor (float raw) noexcept;
-
-    /** Consecutive over samples of a raw over count: 1 .. 10. */
-    double overSamplesFor (float raw) noexcept;
-
-    /** The over-reference step of a raw value: 0, 1/3, 2/3 or 1. */
-    double overRefStepFor (float raw) noexcept;
-
-    /** The follower and hold values that the settings give at a sample rate, as a processor
-        prepares them before its first block (block processing recomputes them every block). */
-    struct Ballistics { double attackCoeff, releaseCoeff, holdSamples; };
-    Ballistics ballisticsAt (double sampleRate, const PpmSettingValues&) noexcept;
 }
 
 } // namespace tarn

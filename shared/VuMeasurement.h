@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 
 namespace tarn
@@ -29,8 +30,42 @@ namespace tarn
 */
 namespace VuMeasurement
 {
+    /** The needle's calibration factors, multiplied from left to right in double precision:
+        rootTwo (the square root of two to eight digits), the type's factor (typeAFactor or
+        typeBFactor), the reference gain's inverse, then levelTrim and levelCalibration. */
+    constexpr double rootTwo = 1.4142136, levelTrim = 0.8, levelCalibration = 1.033;
     constexpr double typeAFactor = 1.114, typeBFactor = 1.096;
+
+    /** A constant of the level scaling in the form a loop works in (one value or both lanes). */
+    template <typename T> inline T levelFactor (double x) noexcept                { return x; }
+    template <> inline DoublePair levelFactor<DoublePair> (double x) noexcept     { return DoublePair::both (x); }
+
+    /** The scaled level that drives the ballistics, from the rectified level (a single-precision
+        value, widened): the calibration factors in their order. */
+    template <typename T>
+    inline T scaledLevelOf (T rectified, T calibration, T inverse) noexcept
+    {
+        return rectified * levelFactor<T> (rootTwo) * calibration * inverse
+                 * levelFactor<T> (levelTrim) * levelFactor<T> (levelCalibration);
+    }
     constexpr double riseQA = 0.57, fallQA = 0.68, riseQB = 0.5, fallQB = 0.8972;
+
+    /** The ballistic corners of the two VU types, in Hz times the integration time in ms: the
+        needle's rising and falling corners of type A (857.6, 536) and type B (804, 469). */
+    constexpr double riseCornerA = 857.6, fallCornerA = 536.0, riseCornerB = 804.0, fallCornerB = 469.0;
+
+    /** The corner a ballistic filter is retuned to when the integration time is set: 500 Hz
+        times ms, a resting tuning that every block's rising or falling corner replaces. */
+    inline double restingCornerFor (double integrationMs) noexcept  { return 500.0 / integrationMs; }
+
+    /** A needle's ballistic filter as each VU processor makes it: a second-order low-pass at
+        44100 Hz, Q 0.53, 0 dB, tuned to the resting corner of 333.25 ms (500 / 333.25 Hz) until the
+        settings retune it. */
+    constexpr double firstCornerHz = 1.5003750937734435;
+    inline std::unique_ptr<MeterFilter> makeBallistics()
+    {
+        return std::make_unique<MeterFilter> (44100.0, MeterFilterType::lowPass, firstCornerHz, 0.53, 0.0);
+    }
     constexpr double ballisticsOffset = -1.0e-12;
 
     /** The settings a block reads, taken once at its start. */
@@ -59,6 +94,9 @@ namespace VuMeasurement
     /** The analogue over level: 8 dB above the reference. */
     constexpr double analogueOverThreshold = 2.51188643150958;
 
+    /** The hold time in samples, counted at the clamped hold rate, in single precision. */
+    inline float holdSamplesFor (double holdMs, double holdRate) noexcept    { return (float) (holdMs * 0.001 * holdRate); }
+
     /** fsF is the processor's sample rate in single precision; holdRate the clamped hold rate. */
     inline Block makeBlock (const Settings& s, float fsF, double holdRate) noexcept
     {
@@ -68,12 +106,33 @@ namespace VuMeasurement
         b.invRefGain = s.invRefGain;
         b.overThreshold = overThresholdFor (s.overRefStep, s.invRefGain, analogueOverThreshold);
         b.overSamples = s.overSamples;
-        b.holdSamples = (float) (s.holdMs * 0.001 * holdRate);
-        b.holdFall = 1.0 - std::pow (0.0625, 1.0 / ((double) fsF * s.integrationMs * 0.001));
-        b.riseHz = b.typeA ? 857.6 / s.integrationMs : 804.0 / s.integrationMs;
-        b.fallHz = b.typeA ? 536.0 / s.integrationMs : 469.0 / s.integrationMs;
+        b.holdSamples = holdSamplesFor (s.holdMs, holdRate);
+        b.holdFall = coefficientFor (fallRemaining, (double) fsF, s.integrationMs);
+        b.riseHz = b.typeA ? riseCornerA / s.integrationMs : riseCornerB / s.integrationMs;
+        b.fallHz = b.typeA ? fallCornerA / s.integrationMs : fallCornerB / s.integrationMs;
         return b;
     }
+
+    /** The settings of a block from a set of VU setting values. */
+    template <typename Values>
+    inline Settings settingsOf (const Values& g) noexcept
+    {
+        return { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
+    }
+
+    /** A processor's block values, worked out again only when a setting or a rate changes. */
+    class BlockCache
+    {
+    public:
+        const Block& get (const Settings& s, float fsF, double holdRate) noexcept
+        {
+            return last.get ([&] { return makeBlock (s, fsF, holdRate); },
+                             s.typeSetting, s.invRefGain, s.integrationMs, s.holdMs, s.overSamples, s.overRefStep, fsF, holdRate);
+        }
+
+    private:
+        LastResult<Block, float, double, double, double, double, double, float, double> last;
+    };
 
     //==============================================================================
     /** The rising and falling tunings of one ballistic filter, recomputed only when what they
@@ -164,7 +223,7 @@ namespace VuMeasurement
             precision. */
         static inline double scaledLevel (float a, const Block& b) noexcept
         {
-            return (double) a * 1.4142136 * b.calibration * b.invRefGain * 0.8 * 1.033;
+            return scaledLevelOf ((double) a, b.calibration, b.invRefGain);
         }
 
         /** One sample of rectified level a (single precision). */
@@ -361,8 +420,7 @@ namespace VuMeasurement
         inline void step (int i, DoublePair rectified, Chunk& chunk) noexcept
         {
             const auto offset = DoublePair::both (ballisticsOffset);
-            const auto level = rectified * DoublePair::both (1.4142136) * calibration * inverse
-                                 * DoublePair::both (0.8) * DoublePair::both (1.033);
+            const auto level = scaledLevelOf (rectified, calibration, inverse);
             const auto x0 = level + offset;
 
             const auto yRise = rb0 * x0 + rb1 * x1 + rb2 * x2 - ra1 * y1 - ra2 * y2;

@@ -1,4 +1,5 @@
 #include "VuNeedleMeter.h"
+#include "NeedleLaws.h"
 
 #include <shared/EmbeddedImages.h>
 #include <shared/MeterDisplay.h>
@@ -20,18 +21,25 @@ COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,
 COldVuMeter2::~COldVuMeter2() = default;
 
 //==============================================================================
+namespace
+{
+    // The needle's rest below zero (where a cleared Infinity latch also puts a hold), the top
+    // of what a meter keeps, and the right-hand end of the dial's travel.
+    constexpr float restValue = -0.05f, topStoredValue = 3.0f, topShownValue = 1.5f;
+}
+
 float COldVuMeter2::clampStoredValue (float value) noexcept
 {
-    if (value <= -0.05f)     return -0.05f;
-    if (value > 3.0f)        return 3.0f;
-    if (std::isnan (value))  return -0.05f;
+    if (value <= restValue)       return restValue;
+    if (value > topStoredValue)   return topStoredValue;
+    if (std::isnan (value))       return restValue;
     return value;
 }
 
 float COldVuMeter2::clampShownValue (float value) noexcept
 {
-    if (value <= -0.05f)  return -0.05f;
-    if (value > 1.5f)     return 1.5f;
+    if (value <= restValue)       return restValue;
+    if (value > topShownValue)    return topShownValue;
     return value;
 }
 
@@ -45,15 +53,13 @@ bool COldVuMeter2::showsHold (float holdModeOrParameter, HoldInput kind) noexcep
 
 double COldVuMeter2::needleAngle (float value) noexcept
 {
-    const double v = value;
-    const double g = v > 0.0 ? std::pow (v / 1.44, 1.2) : v / 1.44;
-    return 2.3823744289722595 - 1.5882496193148399 * g;
+    return tarn::needleLaw::vuAngle ((double) value);
 }
 
 juce::Point<double> COldVuMeter2::needlePoint (juce::Point<float> centre, double angle, float radius) noexcept
 {
-    return { (double) centre.x + 0.5 + (double) radius * std::cos (angle),
-             (double) centre.y + 0.5 - (double) radius * std::sin (angle) };
+    const auto p = tarn::needleLaw::needlePoint ((double) centre.x, (double) centre.y, angle, (double) radius);
+    return { p.x, p.y };
 }
 
 juce::Rectangle<int> COldVuMeter2::needleZone (float value, float lastValue) noexcept
@@ -127,10 +133,7 @@ void COldVuMeter2::paint (juce::Graphics& g)
     const auto buildNeedle = [this] (juce::Path& path, float value, float innerRadius, float outerRadius)
     {
         const auto angle = needleAngle (value);
-        path.clear();
-        path.startNewSubPath (needlePoint (pivot, angle, innerRadius).toFloat());
-        path.lineTo (needlePoint (pivot, angle, outerRadius).toFloat());
-        path.closeSubPath();
+        tarn::needleLine (path, needlePoint (pivot, angle, innerRadius), needlePoint (pivot, angle, outerRadius));
     };
 
     buildNeedle (needlePath, needleValue, needleInnerRadius, needleOuterRadius);

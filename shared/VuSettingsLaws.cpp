@@ -108,17 +108,11 @@ std::optional<Setting> Numbering::settingOf (int index) const noexcept
 }
 
 //==============================================================================
-double referenceGainFor (float raw) noexcept
-{
-    const double r = raw;
-    return std::pow (10.0, (24.0 * r - 24.0) * 0.05000000074505806);
-}
-
 double integrationMsFor (float raw) noexcept
 {
     const double r = raw;
     const double q = truncToInt (200.0 * r + 0.5) / 200.0;
-    return std::pow (32.0, q) * 53.0330086 * 1.167;
+    return std::pow (32.0, q) * integrationBaseMs * integrationScale;
 }
 
 HoldTime holdTimeFor (float raw) noexcept
@@ -131,16 +125,6 @@ HoldTime holdTimeFor (float raw) noexcept
     const float d = holdTimePosition (c);
     const float e = (float) ((double) d * 0.05);
     return { setting, std::pow (100.0, (double) e) * 100.0 };
-}
-
-double overSamplesFor (float raw) noexcept
-{
-    return truncToInt (9.0 * (double) raw + 0.5) + 1;
-}
-
-double overRefStepFor (float raw) noexcept
-{
-    return truncToInt (3.0 * (double) raw + 0.5) / 3.0;
 }
 
 int backlightFrameFor (double backlitSetting) noexcept

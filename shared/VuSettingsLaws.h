@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Relaxed.h"
+#include "MeterCommon.h"
 #include "RegistryNumber.h"
 
 #include <initializer_list>
@@ -92,8 +93,16 @@ private:
 //==============================================================================
 // The laws.
 
-/** Reference gain of a raw reference level: 1.0 at 1 (0 dB), 10^-1.2 at 0 (-24 dB). */
-double referenceGainFor (float raw) noexcept;
+// The reference gain and the over laws are those of both families (MeterCommon.h).
+using tarn::referenceGainFor;
+using tarn::overSamplesFor;
+using tarn::overRefStepFor;
+
+/** The integration law 32^q x integrationBaseMs x integrationScale: integrationBaseMs is
+    300 / sqrt (32), so that the middle of the knob gives 300 ms before the scale; the back panel
+    shows the time before the scale, multiplying by integrationTextFactor (1 / 1.167). */
+constexpr double integrationBaseMs = 53.0330086, integrationScale = 1.167;
+constexpr double integrationTextFactor = 0.85689802913;
 
 /** Integration time in milliseconds of a raw integration setting (61.89 .. 1980.46). */
 double integrationMsFor (float raw) noexcept;
@@ -101,10 +110,6 @@ double integrationMsFor (float raw) noexcept;
 /** The quantised raw hold value (a multiple of 0.0125) and its hold time in ms (100 .. 10000). */
 struct HoldTime { float setting; double ms; };
 HoldTime holdTimeFor (float raw) noexcept;
-
-/** Over sample count (1 .. 10) and over reference step (0, 1/3, 2/3, 1) of raw values. */
-double overSamplesFor (float raw) noexcept;
-double overRefStepFor (float raw) noexcept;
 
 /** The dial frame (0 to 4) a raw backlight selects: int (4 x raw + 0.5), with the raw value
     narrowed to single precision first. */

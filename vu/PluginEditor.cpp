@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include <shared/KnobScales.h>
 #include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 
@@ -10,12 +11,6 @@ namespace
 {
     using tarn::notifyHost;
     float parameter (juce::AudioProcessor& p, int index)     { return tarn::parameterOf (p, index); }
-
-    // The knobs' single-precision scale factors, widened.
-    constexpr double overRefScale    = (double) 0.333f;
-    constexpr double overCountScale  = (double) 0.111f;
-    constexpr double timeScale       = (double) 0.05f;
-    constexpr double referenceScale  = (double) 0.041666f;
 
     /** Hold mode shown by the meters: 0 Off, 1 Infinity, 2 On; this editor sums in single precision. */
     float holdModeOf (float holdParameter)      { return display::holdModeOf (holdParameter, display::HoldSum::single); }
@@ -162,8 +157,8 @@ void TarnKestraAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadca
     if (! front.flipRequest && ! back.flipRequest)
     {
         processorRef.setGlobalSetting (tarn::vu::backlitIndex, (float) (back.backlightKnob->getValue() * 0.25));
-        processorRef.setGlobalSetting (tarn::vu::overRefIndex, (float) (back.overRefKnob->getValue() * overRefScale));
-        processorRef.setGlobalSetting (tarn::vu::overIndex, (float) (back.overCountKnob->getValue() * overCountScale));
+        processorRef.setGlobalSetting (tarn::vu::overRefIndex, tarn::knobScale::overReference (back.overRefKnob->getValue()));
+        processorRef.setGlobalSetting (tarn::vu::overIndex, tarn::knobScale::overCount (back.overCountKnob->getValue()));
         // The stored type changes only when the button shows the other one.
         if (back.vuTypeButton->getToggleState() != tarn::VuMeasurement::isTypeB (s.typeSetting))
             s.typeSetting = back.vuTypeButton->getToggleState() ? 1.0f : 0.0f;
@@ -193,15 +188,15 @@ void TarnKestraAudioProcessorEditor::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case tarn::vu::integrationIndex:
-            processorRef.setGlobalSetting (commandId, (float) (back.integrationKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, tarn::knobScale::time (back.integrationKnob->getValue()));
             break;
 
         case tarn::vu::referenceIndex:
-            processorRef.setGlobalSetting (commandId, (float) (back.referenceKnob->getValue() * referenceScale));
+            processorRef.setGlobalSetting (commandId, tarn::knobScale::reference (back.referenceKnob->getValue()));
             break;
 
         case tarn::vu::holdIndex:
-            processorRef.setGlobalSetting (commandId, (float) (back.holdTimeKnob->getValue() * timeScale));
+            processorRef.setGlobalSetting (commandId, tarn::knobScale::time (back.holdTimeKnob->getValue()));
             break;
 
         default:

@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 
 #include <shared/NumberText.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 #include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
@@ -12,23 +13,19 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNKESTRAsettings";
-
-    double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
-
-    /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
-    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN KESTRA", "TARNKESTRAsettings", { " LR/MS ", "Hold" }, 2, " " };
 }
 
 //==============================================================================
 TarnKestraAudioProcessor::TarnKestraAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
     overCountL = overCountR = 0;
 
-    ballisticsL = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
-    ballisticsR = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
-    highPassL   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    ballisticsL = VuMeasurement::makeBallistics();
+    ballisticsR = VuMeasurement::makeBallistics();
+    createInputHighPasses();
 
     if (! vu::globalSettings().settingsLoaded)
         loadGlobalSettings();
@@ -37,8 +34,7 @@ TarnKestraAudioProcessor::TarnKestraAudioProcessor()
     holdParam = 0.0f;
     holdMode = 0.0f;
 
-    const auto rate = getSampleRate();
-    rateForHold = (rate >= 22050.0 && rate <= 192000.0) ? rate : 44100.0;
+    rateForHold = startingHoldRate (getSampleRate());
 
     needleL = needleR = holdL = holdR = holdCountL = holdCountR = 0;
     latchL = 0.0;
@@ -51,8 +47,7 @@ TarnKestraAudioProcessor::~TarnKestraAudioProcessor()
 
     ballisticsL.reset();
     ballisticsR.reset();
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
@@ -60,17 +55,21 @@ void TarnKestraAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const double r = clampRate (sampleRate);
 
-    for (auto* f : { ballisticsL.get(), ballisticsR.get(), highPassL.get(), highPassR.get() })
+    for (auto* f : { ballisticsL.get(), ballisticsR.get() })
         f->setSampleRate (getSampleRate());
 
+    prepareInputHighPasses();
+
     rateForHold = r;
-    holdSamples = (float) (vu::globalSettings().holdMs * 0.001 * r);
+    holdSamples = VuMeasurement::holdSamplesFor (vu::globalSettings().holdMs, r);
 }
 
 void TarnKestraAudioProcessor::releaseResources()
 {
-    for (auto* f : { ballisticsL.get(), ballisticsR.get(), highPassL.get(), highPassR.get() })
+    for (auto* f : { ballisticsL.get(), ballisticsR.get() })
         f->clearHistory();
+
+    clearInputHighPasses();
 
     rateForHold = clampRate (getSampleRate());
 
@@ -90,15 +89,10 @@ void TarnKestraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     holdLPrev = holdL;
     holdRPrev = holdR;
 
-    const auto fsF = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fsF);
+    const auto fsF = stampBlock (n);
 
     const auto& g = vu::globalSettings();
-    const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
-    const auto& block = lastBlock.get ([&] { return makeBlock (settings, fsF, rateForHold); },
-                                       settings.typeSetting, settings.invRefGain, settings.integrationMs, settings.holdMs,
-                                       settings.overSamples, settings.overRefStep, fsF, rateForHold);
+    const auto& block = blockValues.get (settingsOf (g), fsF, rateForHold);
     holdSamples = block.holdSamples;
 
     if (in < 1)
@@ -160,16 +154,6 @@ juce::AudioProcessorEditor* TarnKestraAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnKestraAudioProcessor::getParameterName (int index)
-{
-    switch (index)
-    {
-        case 0:  return " LR/MS ";
-        case 1:  return "Hold";
-        default: return " ";
-    }
-}
-
 float TarnKestraAudioProcessor::getParameter (int index)
 {
     switch (index)
@@ -188,10 +172,7 @@ const juce::String TarnKestraAudioProcessor::getParameterText (int index)
             return lrmsParam >= 0.5f ? " MS " : " LR ";
 
         case 1:
-        {
-            const float mode = holdMode;
-            return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
-        }
+            return holdModeText (holdMode);
 
         default:
             return " ";
@@ -209,15 +190,15 @@ void TarnKestraAudioProcessor::setParameter (int index, float value)
 void TarnKestraAudioProcessor::setHoldParameter (float value) noexcept
 {
     holdParam = value;
-    holdMode = holdModeFor (value);
-    latchL = -0.05;
-    latchR = -0.05;
+    holdMode = holdModeOf (value);
+    latchL = clearedLatch;
+    latchR = clearedLatch;
 }
 
 //==============================================================================
 void TarnKestraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam },
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam },
                                              { "LRMS", (double) lrmsParam } });
 }
 
@@ -225,12 +206,12 @@ void TarnKestraAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     double hold = holdParam, lrms = lrmsParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold }, { "LRMS", &lrms } }))
         return;
 
     holdParam = (float) hold;
     lrmsParam = (float) lrms;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
 }
 
 //==============================================================================
@@ -259,7 +240,7 @@ void TarnKestraAudioProcessor::setGlobalSetting (int index, float value)
 
         for (auto* f : { ballisticsL.get(), ballisticsR.get() })
         {
-            f->frequency = 500.0 / ms;
+            f->frequency = VuMeasurement::restingCornerFor (ms);
             f->computeCoefficients();
         }
 
@@ -300,8 +281,8 @@ float TarnKestraAudioProcessor::showHoldRight (float fraction)
 
     if (holdMode == 1.0f)
     {
-        if (! (latchR > -0.05 && latchR < 3.0))
-            latchR = -0.05;
+        if (! (latchR > clearedLatch && latchR < 3.0))
+            latchR = clearedLatch;
 
         display::latchInfinityHold (holdRShown, latchR);
     }
@@ -314,13 +295,13 @@ void TarnKestraAudioProcessor::resetInfinityHold (float fraction)
     if (holdMode != 1.0f)
         return;
 
-    if (latchR != -0.05)
+    if (latchR != clearedLatch)
     {
         needleRShown = display::shownValueSingle (needleRPrev, needleR, fraction);
         latchR = (double) needleRShown;
     }
 
-    if (latchL != -0.05)
+    if (latchL != clearedLatch)
     {
         needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
         latchL = (double) needleLShown;

@@ -20,8 +20,6 @@ public:
     ~TarnKestraAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override                { return "TARN KESTRA"; }
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -32,12 +30,9 @@ public:
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    int getNumParameters() override                             { return 2; }
-    const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
-    using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -75,10 +70,7 @@ public:
     tarn::Relaxed<float> holdParam { 0.0f };
     tarn::Relaxed<float> holdMode { 0.0f };
     double overCountL = 0, overCountR = 0;
-    double blockSeconds = 0;
-    double blockTime = 0;
     std::unique_ptr<tarn::MeterFilter> ballisticsL, ballisticsR;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
     tarn::Relaxed<float> lrmsParam { 0.0f };
     float holdSamples = 0;
 
@@ -86,7 +78,7 @@ private:
     void setHoldParameter (float value) noexcept;
 
     tarn::VuMeasurement::Tunings tuningsL, tuningsR;
-    tarn::LastResult<tarn::VuMeasurement::Block, float, double, double, double, double, double, float, double> lastBlock;
+    tarn::VuMeasurement::BlockCache blockValues;
 
     //==============================================================================
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnKestraAudioProcessor)

@@ -62,7 +62,7 @@ juce::String referenceText (double refGain)
 
 juce::String integrationText (double integrationMs)
 {
-    return juce::String (truncToInt (integrationMs * 0.85689802913 + 0.5)) + "ms";
+    return juce::String (truncToInt (integrationMs * integrationTextFactor + 0.5)) + "ms";
 }
 
 juce::String holdText (double holdMs)

@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 
 #include <shared/MeterDisplay.h>
+#include <shared/HoldMode.h>
 #include <shared/StateChunk.h>
 #include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
@@ -10,20 +11,16 @@ using namespace tarn;
 
 namespace
 {
-    constexpr const char* chunkTag = "TARNKESTRAMsettings";
-
-    double clampRate (double rate) noexcept     { return juce::jlimit (22050.0, 192000.0, rate); }
-
-    /** Hold mode of a Hold parameter value: 0 Off, 1 Infinity, 2 On. */
-    float holdModeFor (float value) noexcept    { return display::holdModeOf (value, display::HoldSum::doublePrecision); }
+    // What this meter is towards the host.
+    const MeterIdentity thisMeter { "TARN KESTRAM", "TARNKESTRAMsettings", { "Hold" }, 1, " " };
 }
 
 //==============================================================================
 TarnKestraMAudioProcessor::TarnKestraMAudioProcessor()
+    : MeterProcessor (thisMeter)
 {
-    ballisticsL = std::make_unique<MeterFilter> (44100.0, 8, 1.5003750937734435, 0.53, 0.0);
-    highPassL   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
-    highPassR   = std::make_unique<MeterFilter> (44100.0, 1, 4.0, 0.5, 0.0);
+    ballisticsL = VuMeasurement::makeBallistics();
+    createInputHighPasses();
 
     // Every instance brings the whole process up to the values stored now.
     loadGlobalSettings();
@@ -31,8 +28,7 @@ TarnKestraMAudioProcessor::TarnKestraMAudioProcessor()
     holdParam = 0.0f;
     holdMode = 0.0f;
 
-    const auto rate = getSampleRate();
-    rateForHold = (rate >= 22050.0 && rate <= 192000.0) ? rate : 44100.0;
+    rateForHold = startingHoldRate (getSampleRate());
 
     needleL = holdL = holdCountL = 0;
     latchL = 0.0;
@@ -43,8 +39,7 @@ TarnKestraMAudioProcessor::~TarnKestraMAudioProcessor()
 {
     // Nothing is written to the store: the stereo meter owns the settings.
     ballisticsL.reset();
-    highPassL.reset();
-    highPassR.reset();
+    deleteInputHighPasses();
 }
 
 //==============================================================================
@@ -52,17 +47,17 @@ void TarnKestraMAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const double r = clampRate (sampleRate);
 
-    for (auto* f : { ballisticsL.get(), highPassL.get(), highPassR.get() })
-        f->setSampleRate (getSampleRate());
+    ballisticsL->setSampleRate (getSampleRate());
+    prepareInputHighPasses();
 
     rateForHold = r;
-    holdSamples = (float) (vu_mono::globalSettings().holdMs * 0.001 * r);
+    holdSamples = VuMeasurement::holdSamplesFor (vu_mono::globalSettings().holdMs, r);
 }
 
 void TarnKestraMAudioProcessor::releaseResources()
 {
-    for (auto* f : { ballisticsL.get(), highPassL.get(), highPassR.get() })
-        f->clearHistory();
+    ballisticsL->clearHistory();
+    clearInputHighPasses();
 
     rateForHold = clampRate (getSampleRate());
 
@@ -80,15 +75,10 @@ void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     needleLPrev = needleL;
     holdLPrev = holdL;
 
-    const auto fsF = (float) getSampleRate();
-    blockTime = juce::Time::getMillisecondCounter() * 0.001;
-    blockSeconds = (double) ((float) n / fsF);
+    const auto fsF = stampBlock (n);
 
     const auto& g = vu_mono::globalSettings();
-    const Settings settings { g.typeSetting, g.invRefGain, g.integrationMs, g.holdMs, g.overSamples, g.overRefStep };
-    const auto& block = lastBlock.get ([&] { return makeBlock (settings, fsF, rateForHold); },
-                                       settings.typeSetting, settings.invRefGain, settings.integrationMs, settings.holdMs,
-                                       settings.overSamples, settings.overRefStep, fsF, rateForHold);
+    const auto& block = blockValues.get (settingsOf (g), fsF, rateForHold);
     holdSamples = block.holdSamples;
 
     if (in < 1)
@@ -135,11 +125,6 @@ juce::AudioProcessorEditor* TarnKestraMAudioProcessor::createEditor()
 }
 
 //==============================================================================
-const juce::String TarnKestraMAudioProcessor::getParameterName (int index)
-{
-    return index == 0 ? "Hold" : " ";
-}
-
 float TarnKestraMAudioProcessor::getParameter (int index)
 {
     return index == 0 ? (float) holdParam : 0.0f;
@@ -150,8 +135,7 @@ const juce::String TarnKestraMAudioProcessor::getParameterText (int index)
     if (index != 0)
         return " ";
 
-    const float mode = holdMode;
-    return mode == 2.0f ? "On" : (mode == 1.0f ? "Infinity" : "Off");
+    return holdModeText (holdMode);
 }
 
 void TarnKestraMAudioProcessor::setParameter (int index, float value)
@@ -163,29 +147,29 @@ void TarnKestraMAudioProcessor::setParameter (int index, float value)
 void TarnKestraMAudioProcessor::setHoldParameter (float value) noexcept
 {
     holdParam = value;
-    holdMode = holdModeFor (value);
+    holdMode = holdModeOf (value);
 
     // A repeated Infinity value keeps the latch: the editor sends the Hold value again after any
     // change of its controls, which must not restart the Infinity hold.
     if (holdMode != 1.0f)
-        latchL = -0.05;
+        latchL = clearedLatch;
 }
 
 //==============================================================================
 void TarnKestraMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateChunk::write (destData, chunkTag, { { "hold", (double) holdParam } });
+    StateChunk::write (destData, identity.chunkTag, { { "hold", (double) holdParam } });
 }
 
 void TarnKestraMAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     double hold = holdParam;
 
-    if (! StateChunk::read (data, sizeInBytes, chunkTag, { { "hold", &hold } }))
+    if (! StateChunk::read (data, sizeInBytes, identity.chunkTag, { { "hold", &hold } }))
         return;
 
     holdParam = (float) hold;
-    holdMode = holdModeFor (holdParam);
+    holdMode = holdModeOf (holdParam);
 }
 
 //==============================================================================
@@ -223,7 +207,7 @@ void TarnKestraMAudioProcessor::restartBallistics (double integrationMs)
     // The audio thread runs this filter: retune it between two blocks, never inside one.
     const juce::ScopedLock sl (getCallbackLock());
 
-    ballisticsL->frequency = 500.0 / integrationMs;
+    ballisticsL->frequency = VuMeasurement::restingCornerFor (integrationMs);
     ballisticsL->computeCoefficients();
     ballisticsL->clearHistory();
     ballisticsTuned = true;
@@ -235,7 +219,7 @@ void TarnKestraMAudioProcessor::resetInfinityHold (float fraction)
     if (holdMode != 1.0f)
         return;
 
-    if (latchL != -0.05)
+    if (latchL != clearedLatch)
     {
         needleLShown = display::shownValueSingle (needleLPrev, needleL, fraction);
         latchL = (double) needleLShown;

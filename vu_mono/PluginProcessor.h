@@ -24,8 +24,6 @@ public:
     ~TarnKestraMAudioProcessor() override;
 
     //==============================================================================
-    const juce::String getName() const override                { return "TARN KESTRAM"; }
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -36,12 +34,9 @@ public:
 
     //==============================================================================
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    int getNumParameters() override                             { return 1; }
-    const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
-    using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -81,10 +76,7 @@ public:
     tarn::Relaxed<float> holdParam { 0.0f };
     tarn::Relaxed<float> holdMode { 0.0f };
     double overCountL = 0;
-    double blockSeconds = 0;
-    double blockTime = 0;
     std::unique_ptr<tarn::MeterFilter> ballisticsL;
-    std::unique_ptr<tarn::MeterFilter> highPassL, highPassR;
     float holdSamples = 0;
 
 private:
@@ -92,7 +84,7 @@ private:
     void restartBallistics (double integrationMs);
 
     tarn::VuMeasurement::Tunings tunings;
-    tarn::LastResult<tarn::VuMeasurement::Block, float, double, double, double, double, double, float, double> lastBlock;
+    tarn::VuMeasurement::BlockCache blockValues;
     bool ballisticsTuned = false;
 
     //==============================================================================

@@ -214,6 +214,26 @@ TEST (MeterDisplay, HoldModeOfAParameterValue)
     }
 }
 
+TEST (MeterDisplay, TheProcessorsHoldModeDoublesInDoublePrecision)
+{
+    // The processors' rule as their host parameter is documented: the product 2v and the sum in
+    // double. Doubling a float is exact unless it overflows, and then both give an out-of-range int.
+    const auto literal = [] (float v) { return (float) tarn::truncToInt (2.0 * (double) v + 0.5); };
+
+    for (float v : { 0.0f, 0.2499999851f, 0.25f, 0.7499999f, 0.75f, 1.0f, -0.2500001f, 1.0e9f, 1.0e38f,
+                     3.0e38f, -3.0e38f, std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() })
+        EXPECT_EQ (tarn::holdModeOf (v), literal (v)) << v;
+
+    for (int i = -4000; i <= 4000; ++i)
+    {
+        const float v = (float) i / 2000.0f;
+        const float next = std::nextafter (v, 2.0f);
+        EXPECT_EQ (tarn::holdModeOf (v), literal (v)) << v;
+        EXPECT_EQ (tarn::holdModeOf (next), literal (next)) << next;
+    }
+}
+
 //==============================================================================
 TEST (MeterDisplay, TurningTheFaces)
 {

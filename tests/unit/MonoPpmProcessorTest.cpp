@@ -3,6 +3,7 @@
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 #include <support/ThreadRig.h>
+#include <shared/PpmMeasurement.h>
 #include <shared/StateChunk.h>
 #include <platform/settings/SettingsStore.h>
 
@@ -38,9 +39,12 @@ namespace
         ASSERT_EQ (p.holdL, r.holdL);
         ASSERT_EQ (p.holdCountL, r.holdCountL);
         ASSERT_EQ (p.overCountL, r.overCountL);
-        ASSERT_EQ (p.attackCoeff, r.attackCoeff);
-        ASSERT_EQ (p.releaseCoeff, r.releaseCoeff);
-        ASSERT_EQ (p.holdSamples, r.holdSamples);
+        // The block's ballistics: the law at the single-precision rate, as every block uses it.
+        const auto& g = ppm_mono::globalSettings();
+        const auto law = PpmMeasurement::ballisticsFor ((double) (float) p.getSampleRate(), g.integrationMs, g.returnMs, g.holdMs);
+        ASSERT_EQ (law.attack, r.attackCoeff);
+        ASSERT_EQ (law.release, r.releaseCoeff);
+        ASSERT_EQ (law.holdSamples, r.holdSamples);
         ASSERT_EQ (p.needleLPrev, r.needleLPrev);
         ASSERT_EQ (p.holdLPrev, r.holdLPrev);
         ASSERT_EQ (p.blockSeconds, r.blockSeconds);

@@ -50,9 +50,12 @@ namespace
         ASSERT_TRUE (test::sameBits (p.holdCountR, r.holdCountR)) << "p.holdCountR";
         ASSERT_TRUE (test::sameBits (p.overCountL, r.overCountL)) << "p.overCountL";
         ASSERT_TRUE (test::sameBits (p.overCountR, r.overCountR)) << "p.overCountR";
-        ASSERT_TRUE (test::sameBits (p.attackCoeff, r.attackCoeff)) << "p.attackCoeff";
-        ASSERT_TRUE (test::sameBits (p.releaseCoeff, r.releaseCoeff)) << "p.releaseCoeff";
-        ASSERT_TRUE (test::sameBits (p.holdSamples, r.holdSamples)) << "p.holdSamples";
+        // The block's ballistics: the law at the single-precision rate, as every block uses it.
+        const auto& g = ppm::globalSettings();
+        const auto law = PpmMeasurement::ballisticsFor ((double) (float) p.getSampleRate(), g.integrationMs, g.returnMs, g.holdMs);
+        ASSERT_TRUE (test::sameBits (law.attack, r.attackCoeff)) << "attack";
+        ASSERT_TRUE (test::sameBits (law.release, r.releaseCoeff)) << "release";
+        ASSERT_TRUE (test::sameBits (law.holdSamples, r.holdSamples)) << "holdSamples";
         ASSERT_TRUE (test::sameBits (p.needleLPrev, r.needleLPrev)) << "p.needleLPrev";
         ASSERT_TRUE (test::sameBits (p.holdRPrev, r.holdRPrev)) << "p.holdRPrev";
         ASSERT_TRUE (test::sameBits (p.blockSeconds, r.blockSeconds)) << "p.blockSeconds";

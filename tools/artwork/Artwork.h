@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <shared/NeedleLaws.h>
+
 #include <cmath>
 #include <vector>
 
@@ -14,22 +16,13 @@ namespace tarn::artwork
     // The needle laws of the meters. Angles in radians, anticlockwise from the positive x axis.
 
     /** VU meter: 1.0 is 0 VU; 0 rests at 136.5 degrees and 1.44 lies at 45.5 degrees. */
-    inline double vuAngle (double value)
-    {
-        const double g = value > 0.0 ? std::pow (value / 1.44, 1.2) : value / 1.44;
-        return 2.3823744289722595 - 1.5882496193148399 * g;
-    }
+    inline double vuAngle (double value)     { return needleLaw::vuAngle (value); }
 
     /** The VU reading for x VU. */
     inline double vuReading (double vu)      { return std::pow (10.0, vu / 20.0); }
 
     /** PPM: 3.75 degrees per decibel, 1.0 (the reference level) at 89.69 degrees, stops at 30 and 150. */
-    inline double ppmAngle (double value)
-    {
-        const double pi = 3.14159265358979323846;
-        const double a = pi - 20.0 * std::log10 (16.0 * value) * pi / 48.0;
-        return juce::jlimit (pi / 6.0, 5.0 * pi / 6.0, a);
-    }
+    inline double ppmAngle (double value)    { return needleLaw::ppmAngle (value); }
 
     /** The PPM reading for a level in decibels relative to the reference. */
     inline double ppmReading (double dB)     { return std::pow (10.0, dB / 20.0); }
@@ -37,7 +30,8 @@ namespace tarn::artwork
     /** The point at distance r from the pivot along a needle at this angle, as the meters compute it. */
     inline juce::Point<double> needlePoint (juce::Point<double> pivot, double angle, double r)
     {
-        return { pivot.x + 0.5 + r * std::cos (angle), pivot.y + 0.5 - r * std::sin (angle) };
+        const auto p = needleLaw::needlePoint (pivot.x, pivot.y, angle, r);
+        return { p.x, p.y };
     }
 
     //==============================================================================================
