@@ -3,7 +3,8 @@
 // 20 ms blocks (Hold On, so the holds move); after each block the editor's timer callback runs
 // once, as the message thread runs it. The lock is watched where the framework takes it: this
 // program puts its own pthread_mutex_lock / trylock / unlock in front of the C library's and
-// times the callback lock's outermost hold on the editor's thread. It prints the longest hold,
+// times the callback lock's outermost hold on the editor's thread. Every 100th tick the host
+// changes a parameter that the front face shows. It prints the longest hold,
 // the 99.9th percentile and the median over the ticks.
 //
 //   lock_hold_bench [--ticks N]                  the stereo VU (TARN KESTRA), 10 000 ticks
@@ -39,10 +40,13 @@
 #include <vector>
 
 //==============================================================================
-// The C library's own entry points, under the names it also exports them by.
-extern "C" int __pthread_mutex_lock (pthread_mutex_t*);
-extern "C" int __pthread_mutex_trylock (pthread_mutex_t*);
-extern "C" int __pthread_mutex_unlock (pthread_mutex_t*);
+// The C library's own entry points, under the (versioned) names it also exports them by.
+extern "C" int realMutexLock (pthread_mutex_t*);
+extern "C" int realMutexTryLock (pthread_mutex_t*);
+extern "C" int realMutexUnlock (pthread_mutex_t*);
+__asm__ (".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__ (".symver realMutexTryLock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__ (".symver realMutexUnlock, __pthread_mutex_unlock@GLIBC_2.2.5");
 
 namespace
 {
@@ -81,7 +85,7 @@ namespace
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 {
-    const int result = __pthread_mutex_lock (m);
+    const int result = realMutexLock (m);
     if (result == 0 && isWatched (m))
         taken();
     return result;
@@ -89,7 +93,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* m)
 {
-    const int result = __pthread_mutex_trylock (m);
+    const int result = realMutexTryLock (m);
     if (result == 0 && isWatched (m))
         taken();
     return result;
@@ -99,7 +103,7 @@ extern "C" int pthread_mutex_unlock (pthread_mutex_t* m)
 {
     if (isWatched (m))
         leaving();
-    return __pthread_mutex_unlock (m);
+    return realMutexUnlock (m);
 }
 
 namespace
@@ -108,22 +112,22 @@ namespace
     using Processor = TarnOrvelAudioProcessor;
     using Editor = TarnOrvelAudioProcessorEditor;
     constexpr const char* meterName = "TARN ORVEL (stereo PPM)";
-    constexpr int channels = 2, holdIndex = 0;
+    constexpr int channels = 2, holdIndex = 0, lrmsIndex = 1;
 #elif LOCK_BENCH_PLUGIN == 3
     using Processor = TarnKestraMAudioProcessor;
     using Editor = TarnKestraMAudioProcessorEditor;
     constexpr const char* meterName = "TARN KESTRAM (mono VU)";
-    constexpr int channels = 1, holdIndex = 0;
+    constexpr int channels = 1, holdIndex = 0, lrmsIndex = -1;
 #elif LOCK_BENCH_PLUGIN == 4
     using Processor = TarnOrvelMAudioProcessor;
     using Editor = TarnOrvelMAudioProcessorEditor;
     constexpr const char* meterName = "TARN ORVELM (mono PPM)";
-    constexpr int channels = 1, holdIndex = 0;
+    constexpr int channels = 1, holdIndex = 0, lrmsIndex = -1;
 #else
     using Processor = TarnKestraAudioProcessor;
     using Editor = TarnKestraAudioProcessorEditor;
     constexpr const char* meterName = "TARN KESTRA (stereo VU)";
-    constexpr int channels = 2, holdIndex = 1;
+    constexpr int channels = 2, holdIndex = 1, lrmsIndex = 0;
 #endif
 
     /** Fills the buffer with the next 20 ms of pink noise, about -26 dBFS RMS, louder now and then
@@ -203,6 +207,18 @@ int main (int argc, char** argv)
         {
             const juce::ScopedLock audio (processor.getCallbackLock());     // as the wrapper takes it
             processor.processBlock (buffer, midi);
+        }
+
+        // Every 100th tick the host changes a parameter the front face shows: the stereo meters'
+        // LR/MS (a new front picture), the monos' Hold (the switch moves).
+        if (t % 100 == 99)
+        {
+            JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+            if (lrmsIndex >= 0)
+                processor.setParameter (lrmsIndex, (t / 100) % 2 == 0 ? 1.0f : 0.0f);
+            else
+                processor.setParameter (holdIndex, (t / 100) % 2 == 0 ? 0.5f : 1.0f);
+            JUCE_END_IGNORE_WARNINGS_GCC_LIKE
         }
 
         longestThisTick = heldThisTick = 0.0;
