@@ -130,10 +130,11 @@ void TarnOrvelAudioProcessorEditor::refreshControls (bool update)
     display::refreshTextKnob (*back.returnKnob, 20, 0.25, (float) s.returnSetting * 20.0f,
                               back.returnText, processorRef.getSettingText (ppm::returnIndex), back, BackPanel::returnTextArea());
 
-    // The switch snaps 2 x Hold to its nearest position, in double.
-    front.holdSwitch->setValue (tarn::parameterOf (processorRef, holdParameter) * 2.0, juce::dontSendNotification);
+    // The switch shows the hold mode the meter runs in (any value a host sets gives a position).
+    front.holdSwitch->setValue (display::holdModeOf (tarn::parameterOf (processorRef, holdParameter), display::HoldSum::doublePrecision),
+                                juce::dontSendNotification);
 
-    const bool ms = truncToInt (tarn::parameterOf (processorRef, lrmsParameter) + 0.5f) != 0;
+    const bool ms = display::showsMidSide (tarn::parameterOf (processorRef, lrmsParameter));
 
     if (ms != front.lrmsButton->getToggleState())
     {

@@ -133,6 +133,11 @@ enum class HoldSum
     below 0.25 (0.2499999851) gives Infinity with the single sum and Off with the double one. */
 float holdModeOf (float holdParameter, HoldSum) noexcept;
 
+/** Whether the LR/MS button shows MS for an LR/MS parameter value: int (v + 0.5) != 0 with the
+    sum in single precision; for a value no int can hold (NaN, infinities, beyond the int range)
+    what the meter measures, MS above 0.5. */
+bool showsMidSide (float lrmsParameter) noexcept;
+
 //==============================================================================
 /** Brings a knob whose value the back face shows as text in line with its setting, only when the
     setting's text differs from the text shown: the knob takes 'value' on its fine grid, then its

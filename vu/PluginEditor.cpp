@@ -129,7 +129,7 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
     front.holdSwitch->setValue (holdModeOf (parameter (processorRef, 1)), juce::dontSendNotification);
 
-    const bool ms = truncToInt (parameter (processorRef, 0) + 0.5f) != 0;
+    const bool ms = display::showsMidSide (parameter (processorRef, 0));
     const int frame = backlightFrame();
 
     if (front.lrmsButton->getToggleState() == ms && front.backlightIndex == frame)

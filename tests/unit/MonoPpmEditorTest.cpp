@@ -3,6 +3,7 @@
 #include <ppm_mono/PluginEditor.h>
 #include <shared/EmbeddedImages.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -480,4 +481,20 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
     EXPECT_GT (blocks, 0);
     EXPECT_GT (ticks, 0);
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+}
+
+//==============================================================================
+TEST_F (MonoPpmEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, 0, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
+    }
 }

@@ -3,6 +3,7 @@
 // applying the controls; the command messages; turning the faces and storing the settings.
 #include <ppm/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -659,5 +660,24 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
         front().flipRequest = false;
         test::press (front(), (float) c.x, (float) c.y, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (front().flipRequest, c.flips) << c.x << ", " << c.y;
+    }
+}
+
+//==============================================================================
+TEST_F (PpmEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, holdIndex, c.value);
+        setParam (*processor, lrmsIndex, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (front().holdSwitch->getValue(), c.holdSwitch);
+        EXPECT_EQ (front().lrmsButton->getToggleState(), c.midSide);
+        EXPECT_TRUE (front().background.getPixelData() == (c.midSide ? front().msBackground : front().lrBackground).getPixelData());
     }
 }

@@ -4,6 +4,7 @@
 #include <vu/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -17,6 +18,8 @@ namespace
 {
     using test::param;
     using test::setParam;
+
+    constexpr int holdIndex = 1, lrmsIndex = 0;
 
     struct VuEditorFixture : public ::testing::Test
     {
@@ -466,5 +469,24 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
         front.flipRequest = false;
         test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
+    }
+}
+
+//==============================================================================
+TEST_F (VuEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, holdIndex, c.value);
+        setParam (*processor, lrmsIndex, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
+        EXPECT_EQ (editor->frontPanel->lrmsButton->getToggleState(), c.midSide);
+        EXPECT_TRUE (editor->frontPanel->background.getPixelData() == (c.midSide ? editor->frontPanel->msBackground : editor->frontPanel->lrBackground).getPixelData());
     }
 }
