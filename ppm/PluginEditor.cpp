@@ -49,50 +49,63 @@ TarnOrvelAudioProcessorEditor::~TarnOrvelAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelAudioProcessorEditor::timerCallback()
 {
-    const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+    auto& p = processorRef;
+    tarn::PpmSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
 
-    if (sl.isLocked())
     {
-        // A Hold change that found the lock taken restarts the holds here, before they are shown.
-        processorRef.applyPendingHoldRestart();
-        updateMeters();
+        // Only what the tick needs is taken under the lock (the holds' restarts included);
+        // everything shown is worked out and drawn after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
+
+        if (sl.isLocked())
+        {
+            // A Hold change that found the lock taken restarts the holds here, before they are shown.
+            p.applyPendingHoldRestart();
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+
+            // A click on either meter restarts both holds from the needles, in every hold mode.
+            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
+            {
+                p.restartHolds();
+                display::glideFromRestart (p.holdLPrev, p.holdL);
+                display::glideFromRestart (p.holdRPrev, p.holdR);
+            }
+
+            values = p.readDisplayState();
+            measured = true;
+        }
     }
+
+    if (measured)
+        updateMeters (values, f);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnOrvelAudioProcessorEditor::updateMeters()
+void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& values, float f)
 {
     auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
 
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    // A click on either meter restarts both holds from the needles, in every hold mode.
-    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
-    {
-        p.restartHolds();
-        display::glideFromRestart (p.holdLPrev, p.holdL);
-        display::glideFromRestart (p.holdRPrev, p.holdR);
-    }
-
     const float mode = p.holdMode;
 
-    p.needleLShown = display::shownValueMixed (p.needleLPrev, p.needleL, f);
-    p.needleRShown = display::shownValueMixed (p.needleRPrev, p.needleR, f);
+    p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
+    p.needleRShown = display::shownValueMixed (values.right.needlePrevious, values.right.needle, f);
 
-    p.holdLShown = display::shownValueMixed (p.holdLPrev, p.holdL, f);
+    p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
     if (mode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
 
-    p.holdRShown = display::shownValueMixed (p.holdRPrev, p.holdR, f);
+    p.holdRShown = display::shownValueMixed (values.right.holdPrevious, values.right.hold, f);
     if (mode == 1.0f)
         display::latchInfinityHold (p.holdRShown, p.latchR);
 
-    const double overSamples = ppm::globalSettings().overSamples;
-    float lampL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == -1);
-    float lampR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == -1);
+    double overCountL = values.left.overCount, overCountR = values.right.overCount;
+    float lampL = display::takeOverLamp (overCountL, values.overSamples, ledLatchedL, meterL.ledState == -1);
+    float lampR = display::takeOverLamp (overCountR, values.overSamples, ledLatchedR, meterR.ledState == -1);
 
     if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {

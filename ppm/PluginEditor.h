@@ -38,7 +38,7 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeters();
+    void updateMeters (const tarn::PpmSnapshot&, float fraction);
     void showLrmsPicture();
 
     TarnOrvelAudioProcessor& processorRef;

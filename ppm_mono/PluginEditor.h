@@ -40,7 +40,7 @@ public:
     tarn::SettingsPoll settingsPoll;
 
 private:
-    void updateMeter();
+    void updateMeter (const tarn::PpmSnapshot&, float fraction);
 
     TarnOrvelMAudioProcessor& processorRef;
 

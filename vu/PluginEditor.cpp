@@ -52,40 +52,53 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 //==============================================================================
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
+    auto& p = processorRef;
+    tarn::VuSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
+
     {
-        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+        // Only what the tick needs is taken under the lock (a click's restart of the holds
+        // included); everything shown is worked out and drawn after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
-            updateMeters();
+        {
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-        refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
+            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
+                p.resetInfinityHold (f);
+
+            values = p.readDisplayState();
+            measured = true;
+        }
     }
+
+    if (measured)
+        updateMeters (values, f);
+
+    refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnKestraAudioProcessorEditor::updateMeters()
+void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& values, float f)
 {
     auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
 
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
-        p.resetInfinityHold (f);
-
-    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
-    p.needleRShown = display::shownValueSingle (p.needleRPrev, p.needleR, f);
-    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
+    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
+    p.needleRShown = display::shownValueSingle (values.right.needlePrevious, values.right.needle, f);
+    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
 
     if (p.holdMode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
 
-    p.holdRShown = p.showHoldRight (f);
+    p.holdRShown = p.showHoldRight (f, values.right);
     const float mode = holdModeOf (parameter (p, 1));
 
-    const double overSamples = tarn::vu::globalSettings().overSamples;
-    float ledL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
-    float ledR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
+    double overCountL = values.left.overCount, overCountR = values.right.overCount;
+    float ledL = display::takeOverLamp (overCountL, values.overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
+    float ledR = display::takeOverLamp (overCountR, values.overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
 
     if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {

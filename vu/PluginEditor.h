@@ -38,7 +38,7 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeters();
+    void updateMeters (const tarn::VuSnapshot&, float fraction);
     void composeFrontPicture();
     int backlightFrame() const;
 

@@ -44,43 +44,54 @@ TarnKestraMAudioProcessorEditor::~TarnKestraMAudioProcessorEditor()
 //==============================================================================
 void TarnKestraMAudioProcessorEditor::timerCallback()
 {
-    bool readSettings = false;
+    auto& p = processorRef;
+    tarn::VuSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
 
     {
-        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+        // Only what the tick needs is taken under the lock (a retune of the needle's filter and a
+        // click's restart of the hold included); everything shown is worked out and drawn after
+        // the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
-            updateMeter();
+        {
+            p.applyPendingRetune();
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-        refreshControls (! frontPanel->uiChanged);
-        readSettings = settingsPoll.tick();
+            if (display::takeClick ({ &frontPanel->meter->clickedHold }))
+                p.resetInfinityHold (f);
+
+            values = p.readDisplayState();
+            measured = true;
+        }
     }
 
-    // The periodic store read comes after the lock is left: the audio thread never waits for a
-    // file read.
-    if (readSettings)
-        processorRef.loadGlobalSettings();
+    if (measured)
+        updateMeter (values, f);
+
+    refreshControls (! frontPanel->uiChanged);
+
+    // The periodic store read, also outside the lock: the audio thread never waits for a file read.
+    if (settingsPoll.tick())
+        p.loadGlobalSettings();
 }
 
-void TarnKestraMAudioProcessorEditor::updateMeter()
+void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& values, float f)
 {
     auto& p = processorRef;
     auto& meter = *frontPanel->meter;
 
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    if (display::takeClick ({ &meter.clickedHold }))
-        p.resetInfinityHold (f);
-
-    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
-    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
+    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
+    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
 
     if (p.holdMode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
 
     const float holdParameter = parameterOf (p, 0);
-    const double overSamples = tarn::vu_mono::globalSettings().overSamples;
-    float led = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meter.ledState == display::lamp::off);
+    double overCount = values.left.overCount;
+    float led = display::takeOverLamp (overCount, values.overSamples, ledLatchedL, meter.ledState == display::lamp::off);
 
     if (display::takeClick ({ &meter.clickedLed }))
         led = display::clickedLamp (led);

@@ -41,7 +41,7 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeter();
+    void updateMeter (const tarn::VuSnapshot&, float fraction);
     int backlightFrame() const;
     void composeDial();
 

@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterProcessor.h>
+#include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
+#include <shared/MeterSnapshot.h>
 #include <shared/Relaxed.h>
 #include <shared/VuMeasurement.h>
 #include "MonoVuSettings.h"
@@ -66,6 +68,14 @@ public:
         block. */
     void resetInfinityHold (float fraction);
 
+    /** Retunes the needle's filter, if a new integration time asked for it. Called with the
+        callback lock held (block processing and the editor's timer). */
+    void applyPendingRetune() noexcept;
+
+    /** What the editor shows on one display tick, copied; an over count that reached the over
+        sample count is taken (starts again). Called with the callback lock held. */
+    tarn::VuSnapshot readDisplayState() noexcept;
+
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the
     // callback lock; the editor's timer reads them only while it holds the same lock.
@@ -90,6 +100,12 @@ public:
 private:
     void setHoldParameter (float value) noexcept;
     void restartBallistics (double integrationMs);
+    void retuneBallistics() noexcept;
+
+    // A new integration time retunes the needle's filter under the callback lock: at once when
+    // the lock is free, else at the start of the next block. It never waits for the audio thread.
+    tarn::HoldRestart ballisticsRestart;
+    std::atomic<double> retuneMs { 300.0 };
 
     tarn::VuMeasurement::Tunings tunings;
     tarn::LastResult<tarn::VuMeasurement::Block, float, double, double, double, double, double, float, double> lastBlock;
