@@ -53,14 +53,16 @@ public:
 
     //==============================================================================
     /** Reads all seven settings from the store, then applies them to the process-wide settings.
-        The store is read first, with no lock held; applying takes the callback lock only to
-        restart the needle's filter when the integration time has changed. */
+        The store is read first, with no lock held; applying never waits for the callback lock
+        (see setGlobalSetting). */
     void loadGlobalSettings();
 
     /** Applies a raw meter setting (index 2 .. 8) to the process-wide settings and derives its
         working values. When the integration time changes (or on this instance's first read) the
         needle's ballistic filter is retuned and restarted from rest; an unchanged integration
-        time leaves the needle alone. */
+        time leaves the needle alone. The filter is retuned under the callback lock: at once when
+        the lock is free, else at the start of the next block or display tick; the caller never
+        waits for the audio thread. */
     void setGlobalSetting (int index, float value);
 
     /** Editor helper, called with the callback lock held after a click on the meter: in Infinity
