@@ -399,7 +399,7 @@ TEST_F (MonoPpmEditor, ASecondEditorReadsWhenItOpensAndTakesThePollOverWhenTheFi
     EXPECT_EQ (holdMs(), 100.0);
 }
 
-TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
+TEST_F (MonoPpmEditor, ThePeriodicReadKeepsNoThreadWaiting)
 {
     // The store is read outside the callback lock: a read on a tick whose meter update is skipped
     // because the audio thread holds the lock still happens, and the audio thread is not kept
@@ -423,7 +423,7 @@ TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
     EXPECT_EQ (holdMs(), 100.0);
 }
 
-TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
+TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 {
     // The editor's own timer, clicks, switch and faces on this (the message) thread, reading the
     // store, against the audio thread, a host thread and a stereo PPM storing new settings; under

@@ -284,7 +284,7 @@ TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
     EXPECT_EQ (front().holdSwitch->getValue(), 2.0);
 }
 
-TEST_F (PpmEditorFixture, APendingHoldRestartRunsInTheTimersLock)
+TEST_F (PpmEditorFixture, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
 {
     auto& p = *processor;
     p.needleL = 0.5;
@@ -313,7 +313,7 @@ TEST_F (PpmEditorFixture, APendingHoldRestartRunsInTheTimersLock)
     EXPECT_EQ (p.holdL, 0.7);
 }
 
-TEST_F (PpmEditorFixture, ProcessingWhileTheEditorRuns)
+TEST_F (PpmEditorFixture, AudioThreadProcessingWhileTheEditorRuns)
 {
     // The editor's own timer and control callbacks on this (the message) thread, against the
     // audio thread and a host thread; under ThreadSanitizer any race fails.
