@@ -681,3 +681,34 @@ TEST_F (PpmEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
         EXPECT_TRUE (front().background.getPixelData() == (c.midSide ? front().msBackground : front().lrBackground).getPixelData());
     }
 }
+
+TEST_F (PpmEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
+{
+    // Every setting in the store holds the same text; the controls after loading it, refreshing
+    // and a tick (which must return).
+    const auto controlsWithStoreText = [this] (const char* text)
+    {
+        for (auto* name : { "orvelReference", "orvelIntegration", "orvelHold", "orvelReturn", "orvelOver", "orvelOverReference", "orvelMS" })
+            platform::SettingsStore::setValue (storeKey + name, text);
+
+        ppm::globalSettings().settingsLoaded = false;
+        ppm::loadGlobalSettings();
+        editor->refreshControls (true);
+        editor->timerCallback();
+        EXPECT_TRUE (test::postedMessagesSettle());
+
+        return std::vector<double> { back().referenceKnob->getValue(), back().returnKnob->getValue(), back().integrationKnob->getValue(),
+                                     back().holdTimeKnob->getValue(), back().overRefKnob->getValue(), back().overCountKnob->getValue(),
+                                     back().midAttenSwitch->getValue() };
+    };
+
+    // Numbers beyond any range show as a plain value out of range; texts that are no number as 0.
+    const auto outOfRange = controlsWithStoreText ("2");
+    const auto zero = controlsWithStoreText ("0");
+
+    for (auto* text : { "1e400", "-1e400", "1e30", "-1e30", "3.5e38", "-2" })
+        EXPECT_EQ (controlsWithStoreText (text), outOfRange) << text;
+
+    for (auto* text : { "nan", "inf", "-inf", "-nan" })
+        EXPECT_EQ (controlsWithStoreText (text), zero) << text;
+}
