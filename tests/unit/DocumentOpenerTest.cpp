@@ -153,7 +153,9 @@ TEST (DocumentOpener, TheViewerHasItsOwnSessionAndNoneOfTheCallersDescriptors)
         EXPECT_FALSE (target.contains ("pipe:") || target.contains ("socket:"));
 
         if (fd <= 2)
+        {
             EXPECT_EQ (target, "/dev/null");
+        }
     }
 
     EXPECT_GE (descriptors, 3);
