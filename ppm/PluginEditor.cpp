@@ -55,8 +55,9 @@ void TarnOrvelAudioProcessorEditor::timerCallback()
     bool measured = false;
 
     {
-        // Only what the tick needs is taken under the lock (the holds' restarts included);
-        // everything shown is worked out and drawn after the lock is left.
+        // Under the lock only what the tick takes from the processor: the holds' restarts, the
+        // values, the shown needles and holds with their Infinity latches (which a restart sets
+        // under the same lock). Lamps, controls and drawing follow after the lock is left.
         const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
@@ -74,23 +75,21 @@ void TarnOrvelAudioProcessorEditor::timerCallback()
             }
 
             values = p.readDisplayState();
+            showValues (values, f);
             measured = true;
         }
     }
 
     if (measured)
-        updateMeters (values, f);
+        updateMeters (values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& values, float f)
+void TarnOrvelAudioProcessorEditor::showValues (const tarn::PpmSnapshot& values, float f)
 {
     auto& p = processorRef;
-    auto& meterL = *frontPanel->meterL;
-    auto& meterR = *frontPanel->meterR;
-
-    const float mode = p.holdMode;
+    const float mode = values.holdMode;
 
     p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
     p.needleRShown = display::shownValueMixed (values.right.needlePrevious, values.right.needle, f);
@@ -102,6 +101,14 @@ void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& value
     p.holdRShown = display::shownValueMixed (values.right.holdPrevious, values.right.hold, f);
     if (mode == 1.0f)
         display::latchInfinityHold (p.holdRShown, p.latchR);
+}
+
+void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& values)
+{
+    auto& p = processorRef;
+    auto& meterL = *frontPanel->meterL;
+    auto& meterR = *frontPanel->meterR;
+    const float mode = values.holdMode;
 
     double overCountL = values.left.overCount, overCountR = values.right.overCount;
     float lampL = display::takeOverLamp (overCountL, values.overSamples, ledLatchedL, meterL.ledState == -1);

@@ -230,6 +230,7 @@ tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState() noexcept
     s.right = { needleR, holdR, needleRPrev, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
     return s;
 }
 

@@ -43,8 +43,9 @@ void TarnOrvelMAudioProcessorEditor::timerCallback()
     bool measured = false;
 
     {
-        // Only what the tick needs is taken under the lock (the hold's restarts included);
-        // everything shown is worked out and drawn after the lock is left.
+        // Under the lock only what the tick takes from the processor: the hold's restarts, the
+        // values, the shown needle and hold with its Infinity latch (which a restart sets under
+        // the same lock). The lamp, the switch and drawing follow after the lock is left.
         const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
@@ -60,12 +61,13 @@ void TarnOrvelMAudioProcessorEditor::timerCallback()
             }
 
             values = p.readDisplayState();
+            showValues (values, f);
             measured = true;
         }
     }
 
     if (measured)
-        updateMeter (values, f);
+        updateMeter (values);
 
     refreshControls (! frontPanel->uiChanged);
 
@@ -74,18 +76,23 @@ void TarnOrvelMAudioProcessorEditor::timerCallback()
         ppm_mono::loadGlobalSettings();
 }
 
-void TarnOrvelMAudioProcessorEditor::updateMeter (const PpmSnapshot& values, float f)
+void TarnOrvelMAudioProcessorEditor::showValues (const PpmSnapshot& values, float f)
 {
     auto& p = processorRef;
-    auto& meter = *frontPanel->meter;
-
     p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
     p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
 
-    const float mode = p.holdMode;
+    const float mode = values.holdMode;
 
     if (mode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
+}
+
+void TarnOrvelMAudioProcessorEditor::updateMeter (const PpmSnapshot& values)
+{
+    auto& p = processorRef;
+    auto& meter = *frontPanel->meter;
+    const float mode = values.holdMode;
 
     double overCount = values.left.overCount;
     float lamp = display::takeOverLamp (overCount, values.overSamples, ledLatchedL, meter.ledState == -1);

@@ -177,6 +177,7 @@ tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState() noexcept
     s.left = { needleL, holdL, needleLPrev, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
     return s;
 }
 

@@ -24,6 +24,7 @@ struct VuSnapshot
     Channel left, right;
     double blockTime = 0, blockSeconds = 0;
     double overSamples = 0;         // a count that reached this was taken: the processor's count starts again
+    float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
 };
 
 //==============================================================================
@@ -41,6 +42,7 @@ struct PpmSnapshot
     Channel left, right;
     double blockTime = 0, blockSeconds = 0;
     double overSamples = 0;         // a count that reached this was taken: the processor's count starts again
+    float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
 };
 
 /** The over count of a channel as a tick reads it: the processor's count starts again once it has

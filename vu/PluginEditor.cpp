@@ -58,8 +58,10 @@ void TarnKestraAudioProcessorEditor::timerCallback()
     bool measured = false;
 
     {
-        // Only what the tick needs is taken under the lock (a click's restart of the holds
-        // included); everything shown is worked out and drawn after the lock is left.
+        // Under the lock only what the tick takes from the processor: a click's restart of the
+        // holds, the values, the shown needles and holds with their Infinity latches (which a
+        // host's Hold change restarts under the same lock). Lamps, controls and drawing follow
+        // after the lock is left.
         const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
@@ -70,30 +72,35 @@ void TarnKestraAudioProcessorEditor::timerCallback()
                 p.resetInfinityHold (f);
 
             values = p.readDisplayState();
+            showValues (values, f);
             measured = true;
         }
     }
 
     if (measured)
-        updateMeters (values, f);
+        updateMeters (values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& values, float f)
+void TarnKestraAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
 {
     auto& p = processorRef;
-    auto& meterL = *frontPanel->meterL;
-    auto& meterR = *frontPanel->meterR;
-
     p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
     p.needleRShown = display::shownValueSingle (values.right.needlePrevious, values.right.needle, f);
     p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
 
-    if (p.holdMode == 1.0f)
+    if (values.holdMode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
 
     p.holdRShown = p.showHoldRight (f, values.right);
+}
+
+void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& values)
+{
+    auto& p = processorRef;
+    auto& meterL = *frontPanel->meterL;
+    auto& meterR = *frontPanel->meterR;
     const float mode = holdModeOf (parameter (p, 1));
 
     double overCountL = values.left.overCount, overCountR = values.right.overCount;

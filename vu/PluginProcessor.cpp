@@ -302,6 +302,7 @@ tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState() noexcept
     s.right = { needleR, needleRPrev, holdR, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
     return s;
 }
 

@@ -50,9 +50,9 @@ void TarnKestraMAudioProcessorEditor::timerCallback()
     bool measured = false;
 
     {
-        // Only what the tick needs is taken under the lock (a retune of the needle's filter and a
-        // click's restart of the hold included); everything shown is worked out and drawn after
-        // the lock is left.
+        // Under the lock only what the tick takes from the processor: a retune of the needle's
+        // filter, a click's restart of the hold, the values, the shown needle and hold with its
+        // Infinity latch. The lamp, the switch and drawing follow after the lock is left.
         const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
@@ -64,12 +64,13 @@ void TarnKestraMAudioProcessorEditor::timerCallback()
                 p.resetInfinityHold (f);
 
             values = p.readDisplayState();
+            showValues (values, f);
             measured = true;
         }
     }
 
     if (measured)
-        updateMeter (values, f);
+        updateMeter (values);
 
     refreshControls (! frontPanel->uiChanged);
 
@@ -78,17 +79,20 @@ void TarnKestraMAudioProcessorEditor::timerCallback()
         p.loadGlobalSettings();
 }
 
-void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& values, float f)
+void TarnKestraMAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
 {
     auto& p = processorRef;
-    auto& meter = *frontPanel->meter;
-
     p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
     p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
 
-    if (p.holdMode == 1.0f)
+    if (values.holdMode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
+}
 
+void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& values)
+{
+    auto& p = processorRef;
+    auto& meter = *frontPanel->meter;
     const float holdParameter = parameterOf (p, 0);
     double overCount = values.left.overCount;
     float led = display::takeOverLamp (overCount, values.overSamples, ledLatchedL, meter.ledState == display::lamp::off);

@@ -246,6 +246,7 @@ tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState() noexcept
     s.left = { needleL, needleLPrev, holdL, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
     return s;
 }
 
