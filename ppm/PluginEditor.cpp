@@ -44,50 +44,70 @@ TarnOrvelAudioProcessorEditor::~TarnOrvelAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelAudioProcessorEditor::timerCallback()
 {
-    const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+    auto& p = processorRef;
+    tarn::PpmSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
 
-    if (sl.isLocked())
     {
-        // A Hold change that found the lock taken restarts the holds here, before they are shown.
-        processorRef.applyPendingHoldRestart();
-        updateMeters();
+        // Under the lock only what the tick takes from the processor: the holds' restarts, the
+        // values, the shown needles and holds with their Infinity latches (which a restart sets
+        // under the same lock). Lamps, controls and drawing follow after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
+
+        if (sl.isLocked())
+        {
+            // A Hold change that found the lock taken restarts the holds here, before they are shown.
+            p.applyPendingHoldRestart();
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+
+            // A click on either meter restarts both holds from the needles, in every hold mode.
+            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
+            {
+                p.restartHolds();
+                display::glideFromRestart (p.holdLPrev, p.holdL);
+                display::glideFromRestart (p.holdRPrev, p.holdR);
+            }
+
+            values = p.readDisplayState();
+            showValues (values, f);
+            measured = true;
+        }
     }
+
+    if (measured)
+        updateMeters (values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnOrvelAudioProcessorEditor::updateMeters()
+void TarnOrvelAudioProcessorEditor::showValues (const tarn::PpmSnapshot& values, float f)
+{
+    auto& p = processorRef;
+    const float mode = values.holdMode;
+
+    p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
+    p.needleRShown = display::shownValueMixed (values.right.needlePrevious, values.right.needle, f);
+
+    p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
+    if (mode == 1.0f)
+        display::latchInfinityHold (p.holdLShown, p.latchL);
+
+    p.holdRShown = display::shownValueMixed (values.right.holdPrevious, values.right.hold, f);
+    if (mode == 1.0f)
+        display::latchInfinityHold (p.holdRShown, p.latchR);
+}
+
+void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& values)
 {
     auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
+    const float mode = values.holdMode;
 
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    // A click on either meter restarts both holds from the needles, in every hold mode.
-    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
-    {
-        p.restartHolds();
-        display::glideFromRestart (p.holdLPrev, p.holdL);
-        display::glideFromRestart (p.holdRPrev, p.holdR);
-    }
-
-    const float mode = p.holdMode;
-
-    p.needleLShown = display::shownValueMixed (p.needleLPrev, p.needleL, f);
-    p.needleRShown = display::shownValueMixed (p.needleRPrev, p.needleR, f);
-
-    p.holdLShown = display::shownValueMixed (p.holdLPrev, p.holdL, f);
-    if (mode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-
-    p.holdRShown = display::shownValueMixed (p.holdRPrev, p.holdR, f);
-    if (mode == 1.0f)
-        display::latchInfinityHold (p.holdRShown, p.latchR);
-
-    const double overSamples = ppm::globalSettings().overSamples;
-    float lampL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == -1);
-    float lampR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == -1);
+    double overCountL = values.left.overCount, overCountR = values.right.overCount;
+    float lampL = display::takeOverLamp (overCountL, values.overSamples, ledLatchedL, meterL.ledState == -1);
+    float lampR = display::takeOverLamp (overCountR, values.overSamples, ledLatchedR, meterR.ledState == -1);
 
     if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {
@@ -125,10 +145,11 @@ void TarnOrvelAudioProcessorEditor::refreshControls (bool update)
     display::refreshTextKnob (*back.returnKnob, 20, 0.25, (float) s.returnSetting * 20.0f,
                               back.returnText, processorRef.getSettingText (ppm::returnIndex), back, BackPanel::returnTextArea());
 
-    // The switch snaps 2 x Hold to its nearest position, in double.
-    front.holdSwitch->setValue (tarn::parameterOf (processorRef, holdParameter) * 2.0, juce::dontSendNotification);
+    // The switch shows the hold mode the meter runs in (any value a host sets gives a position).
+    front.holdSwitch->setValue (display::holdModeOf (tarn::parameterOf (processorRef, holdParameter), display::HoldSum::doublePrecision),
+                                juce::dontSendNotification);
 
-    const bool ms = truncToInt (tarn::parameterOf (processorRef, lrmsParameter) + 0.5f) != 0;
+    const bool ms = display::showsMidSide (tarn::parameterOf (processorRef, lrmsParameter));
 
     if (ms != front.lrmsButton->getToggleState())
     {

@@ -38,7 +38,8 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeters();
+    void showValues (const tarn::PpmSnapshot&, float fraction);
+    void updateMeters (const tarn::PpmSnapshot&);
     void showLrmsPicture();
 
     TarnOrvelAudioProcessor& processorRef;

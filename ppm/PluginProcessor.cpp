@@ -188,6 +188,18 @@ void TarnOrvelAudioProcessor::restartHolds() noexcept
     latchR = needleR;
 }
 
+tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState() noexcept
+{
+    tarn::PpmSnapshot s;
+    s.overSamples = ppm::globalSettings().overSamples;
+    s.left = { needleL, holdL, needleLPrev, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
+    s.right = { needleR, holdR, needleRPrev, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
+    s.blockTime = blockTime;
+    s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
+    return s;
+}
+
 //==============================================================================
 void TarnOrvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

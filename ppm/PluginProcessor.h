@@ -4,6 +4,7 @@
 #include <shared/MeterProcessor.h>
 #include <shared/HoldMode.h>
 #include <shared/MeterFilter.h>
+#include <shared/MeterSnapshot.h>
 #include <shared/Relaxed.h>
 #include <shared/PpmMeasurement.h>
 #include "PpmSettings.h"
@@ -48,6 +49,10 @@ public:
     /** Restarts both holds and their Infinity latches from the needles and zeroes the hold
         counters. Called with the callback lock held. */
     void restartHolds() noexcept override;
+
+    /** What the editor shows on one display tick, copied; an over count that reached the over
+        sample count is taken (starts again). Called with the callback lock held. */
+    tarn::PpmSnapshot readDisplayState() noexcept;
 
     //==============================================================================
     tarn::Relaxed<double> lrmsParam { 0.0 };

@@ -37,45 +37,65 @@ TarnOrvelMAudioProcessorEditor::~TarnOrvelMAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelMAudioProcessorEditor::timerCallback()
 {
+    auto& p = processorRef;
+    PpmSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
+
     {
-        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+        // Under the lock only what the tick takes from the processor: the hold's restarts, the
+        // values, the shown needle and hold with its Infinity latch (which a restart sets under
+        // the same lock). The lamp, the switch and drawing follow after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
-            updateMeter();
+        {
+            p.applyPendingHoldRestart();
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-        refreshControls (! frontPanel->uiChanged);
+            // A click on the meter starts the hold again from the needle, in every hold mode.
+            if (display::takeClick ({ &frontPanel->meter->clickedHold }))
+            {
+                p.restartHold();
+                display::glideFromRestart (p.holdLPrev, p.holdL);
+            }
+
+            values = p.readDisplayState();
+            showValues (values, f);
+            measured = true;
+        }
     }
+
+    if (measured)
+        updateMeter (values);
+
+    refreshControls (! frontPanel->uiChanged);
 
     // The periodic read, outside the lock: the audio thread never waits for the store.
     if (settingsPoll.tick())
         ppm_mono::loadGlobalSettings();
 }
 
-void TarnOrvelMAudioProcessorEditor::updateMeter()
+void TarnOrvelMAudioProcessorEditor::showValues (const PpmSnapshot& values, float f)
 {
     auto& p = processorRef;
-    auto& meter = *frontPanel->meter;
+    p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
+    p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
 
-    p.applyPendingHoldRestart();
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    // A click on the meter starts the hold again from the needle, in every hold mode.
-    if (display::takeClick ({ &meter.clickedHold }))
-    {
-        p.restartHold();
-        display::glideFromRestart (p.holdLPrev, p.holdL);
-    }
-
-    p.needleLShown = display::shownValueMixed (p.needleLPrev, p.needleL, f);
-    p.holdLShown = display::shownValueMixed (p.holdLPrev, p.holdL, f);
-
-    const float mode = p.holdMode;
+    const float mode = values.holdMode;
 
     if (mode == 1.0f)
         display::latchInfinityHold (p.holdLShown, p.latchL);
+}
 
-    float lamp = display::takeOverLamp (p.overCountL, ppm_mono::globalSettings().overSamples, ledLatchedL,
-                                        meter.ledState == -1);
+void TarnOrvelMAudioProcessorEditor::updateMeter (const PpmSnapshot& values)
+{
+    auto& p = processorRef;
+    auto& meter = *frontPanel->meter;
+    const float mode = values.holdMode;
+
+    double overCount = values.left.overCount;
+    float lamp = display::takeOverLamp (overCount, values.overSamples, ledLatchedL, meter.ledState == -1);
 
     if (display::takeClick ({ &meter.clickedLed }))
         lamp = display::clickedLamp (lamp);

@@ -40,7 +40,8 @@ public:
     tarn::SettingsPoll settingsPoll;
 
 private:
-    void updateMeter();
+    void showValues (const tarn::PpmSnapshot&, float fraction);
+    void updateMeter (const tarn::PpmSnapshot&);
 
     TarnOrvelMAudioProcessor& processorRef;
 

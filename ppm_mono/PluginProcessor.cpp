@@ -145,6 +145,17 @@ void TarnOrvelMAudioProcessor::restartHold() noexcept
     holdCountL = 0;
 }
 
+tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState() noexcept
+{
+    tarn::PpmSnapshot s;
+    s.overSamples = ppm_mono::globalSettings().overSamples;
+    s.left = { needleL, holdL, needleLPrev, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
+    s.blockTime = blockTime;
+    s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
+    return s;
+}
+
 //==============================================================================
 void TarnOrvelMAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

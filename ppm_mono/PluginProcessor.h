@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterFilter.h>
 #include <shared/MeterProcessor.h>
+#include <shared/MeterSnapshot.h>
 #include <shared/PpmMeasurement.h>
 #include <shared/Relaxed.h>
 #include "MonoPpmSettings.h"
@@ -46,6 +47,10 @@ public:
     /** The hold and its Infinity latch start again from the needle. Callback lock held. */
     void restartHold() noexcept;
     void restartHolds() noexcept override       { restartHold(); }
+
+    /** What the editor shows on one display tick, copied (the left channel); an over count that
+        reached the over sample count is taken (starts again). Called with the callback lock held. */
+    tarn::PpmSnapshot readDisplayState() noexcept;
 
     //==============================================================================
     tarn::Relaxed<float> holdParam { 0.0f };

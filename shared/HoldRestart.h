@@ -7,10 +7,12 @@ namespace tarn
 {
 
 //==============================================================================
-/** A restart of the peak holds asked for from any thread (a host setting the Hold parameter)
-    while the audio thread may be measuring. The hold fields are only written under the
-    processor's callback lock: at once when the lock is free, otherwise by the audio thread at
-    the start of its next block. The asking thread never waits for the audio thread.
+/** A restart of measurement state asked for from any thread while the audio thread may be
+    measuring: the peak holds when a host sets the Hold parameter, the mono VU's needle filter
+    when the integration time changes. The state is only written under the processor's callback
+    lock: at once when the lock is free, otherwise by the audio thread at the start of its next
+    block (or by the editor's next display tick, which holds the lock). The asking thread never
+    waits for the audio thread.
 */
 class HoldRestart
 {

@@ -18,6 +18,16 @@ float blockFractionNow (double blockTime, double blockSeconds) noexcept
     return blockFraction (juce::Time::getMillisecondCounter() * 0.001, blockTime, blockSeconds);
 }
 
+bool showsMidSide (float lrmsParameter) noexcept
+{
+    const float sum = lrmsParameter + 0.5f;
+
+    if (sum > -2147483648.0f && sum < 2147483648.0f)
+        return truncToInt (sum) != 0;
+
+    return lrmsParameter > 0.5f;
+}
+
 //==============================================================================
 void refreshTextKnob (juce::Slider& knob, double maximum, double fineStep, float value,
                       juce::String& shownText, const juce::String& settingText,

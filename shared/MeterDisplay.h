@@ -125,6 +125,11 @@ inline bool takeClick (std::initializer_list<bool*> flags) noexcept
 using tarn::HoldSum;
 using tarn::holdModeOf;
 
+/** Whether the LR/MS button shows MS for an LR/MS parameter value: int (v + 0.5) != 0 with the
+    sum in single precision; for a value no int can hold (NaN, infinities, beyond the int range)
+    what the meter measures, MS above 0.5. */
+bool showsMidSide (float lrmsParameter) noexcept;
+
 //==============================================================================
 /** Brings a knob whose value the back face shows as text in line with its setting, only when the
     setting's text differs from the text shown: the knob takes 'value' on its fine grid, then its

@@ -14,6 +14,11 @@
 // null buffer or a frame count below 1 is nothing to do, a block size below 1 and channel counts
 // the plug-ins cannot have are refused before the wrapper sees them, and the wrapper is told a
 // block size of at most 2^20 frames (larger blocks come in pieces of that size).
+//
+// The wrapper keeps one chunk buffer per instance and replaces it on every get-chunk call, so two
+// host threads asking at once would read freed memory. Chunk calls of one instance are taken one
+// at a time here, and each thread's chunk is handed out from a buffer of its own, valid until
+// that thread's next chunk call on the instance (or the instance closes).
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -25,8 +30,11 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 extern "C" AEffect* juceVSTPluginMain (audioMasterCallback audioMaster);
 
@@ -198,8 +206,62 @@ namespace
         VstInt32 outputType = kSpeakerArrStereo;
     };
 
+    /** An instance's chunk calls, one at a time, and the chunk each calling thread was given. */
+    struct Chunks
+    {
+        std::mutex calls;
+        std::map<std::thread::id, std::vector<char>> given;
+    };
+
     std::mutex instancesLock;
     std::map<const AEffect*, Pins> instances;
+    std::map<const AEffect*, std::shared_ptr<Chunks>> chunks;
+
+    std::shared_ptr<Chunks> chunksOf (const AEffect* effect)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+        const auto found = chunks.find (effect);
+        return found != chunks.end() ? found->second : nullptr;
+    }
+
+    /** The wrapper's get-chunk, serialised per instance; the chunk is copied into the calling
+        thread's own buffer, which no other thread's call touches. */
+    VstIntPtr getChunk (AEffectDispatcherProc forward, AEffect* effect, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+    {
+        if (ptr == nullptr)
+            return 0;
+
+        const auto state = chunksOf (effect);
+
+        if (state == nullptr)
+            return forward (effect, effGetChunk, index, value, ptr, opt);
+
+        const std::lock_guard<std::mutex> guard (state->calls);
+        void* data = nullptr;
+        const auto size = forward (effect, effGetChunk, index, value, &data, opt);
+
+        if (data == nullptr || size <= 0)
+        {
+            *static_cast<void**> (ptr) = data;
+            return size;
+        }
+
+        auto& mine = state->given[std::this_thread::get_id()];
+        mine.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+        *static_cast<void**> (ptr) = mine.data();
+        return size;
+    }
+
+    VstIntPtr setChunk (AEffectDispatcherProc forward, AEffect* effect, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+    {
+        const auto state = chunksOf (effect);
+
+        if (state == nullptr)
+            return forward (effect, effSetChunk, index, value, ptr, opt);
+
+        const std::lock_guard<std::mutex> guard (state->calls);
+        return forward (effect, effSetChunk, index, value, ptr, opt);
+    }
 
     void copyText (void* destination, const char* text, size_t capacity)
     {
@@ -298,6 +360,12 @@ namespace
                 }
                 break;
 
+            case effGetChunk:
+                return getChunk (forward, effect, index, value, ptr, opt);
+
+            case effSetChunk:
+                return setChunk (forward, effect, index, value, ptr, opt);
+
             case effGetInputProperties:
             case effGetOutputProperties:
                 return getPinProperties (effect, opcode == effGetInputProperties, index, ptr) ? 1 : 0;
@@ -379,6 +447,7 @@ namespace
                 {
                     const std::lock_guard<std::mutex> guard (instancesLock);
                     instances.erase (effect);
+                    chunks.erase (effect);
                 }
 
                 removeProcessing (effect);
@@ -416,6 +485,7 @@ TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     {
         const std::lock_guard<std::mutex> guard (instancesLock);
         instances[effect] = Pins();
+        chunks[effect] = std::make_shared<Chunks>();
     }
 
     effect->dispatcher = dispatcher;

@@ -47,40 +47,60 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 //==============================================================================
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
+    auto& p = processorRef;
+    tarn::VuSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
+
     {
-        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+        // Under the lock only what the tick takes from the processor: a click's restart of the
+        // holds, the values, the shown needles and holds with their Infinity latches (which a
+        // host's Hold change restarts under the same lock). Lamps, controls and drawing follow
+        // after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
-            updateMeters();
+        {
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-        refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
+            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
+                p.resetInfinityHold (f);
+
+            values = p.readDisplayState();
+            showValues (values, f);
+            measured = true;
+        }
     }
+
+    if (measured)
+        updateMeters (values);
+
+    refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnKestraAudioProcessorEditor::updateMeters()
+void TarnKestraAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
+{
+    auto& p = processorRef;
+    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
+    p.needleRShown = display::shownValueSingle (values.right.needlePrevious, values.right.needle, f);
+    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
+
+    if (values.holdMode == 1.0f)
+        display::latchInfinityHold (p.holdLShown, p.latchL);
+
+    p.holdRShown = p.showHoldRight (f, values.right);
+}
+
+void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& values)
 {
     auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
-
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    if (display::takeClick ({ &meterL.clickedHold, &meterR.clickedHold }))
-        p.resetInfinityHold (f);
-
-    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
-    p.needleRShown = display::shownValueSingle (p.needleRPrev, p.needleR, f);
-    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
-
-    if (p.holdMode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-
-    p.holdRShown = p.showHoldRight (f);
     const float mode = holdModeOf (parameter (p, 1));
 
-    const double overSamples = tarn::vu::globalSettings().overSamples;
-    float ledL = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
-    float ledR = display::takeOverLamp (p.overCountR, overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
+    double overCountL = values.left.overCount, overCountR = values.right.overCount;
+    float ledL = display::takeOverLamp (overCountL, values.overSamples, ledLatchedL, meterL.ledState == display::lamp::off);
+    float ledR = display::takeOverLamp (overCountR, values.overSamples, ledLatchedR, meterR.ledState == display::lamp::off);
 
     if (display::takeClick ({ &meterL.clickedLed, &meterR.clickedLed }))
     {
@@ -124,7 +144,7 @@ void TarnKestraAudioProcessorEditor::refreshControls (bool update)
     back.midAttenSwitch->setValue (truncToInt (s.midSetting * 2.0f + 0.5f), juce::dontSendNotification);
     front.holdSwitch->setValue (holdModeOf (parameter (processorRef, 1)), juce::dontSendNotification);
 
-    const bool ms = truncToInt (parameter (processorRef, 0) + 0.5f) != 0;
+    const bool ms = display::showsMidSide (parameter (processorRef, 0));
     const int frame = backlightFrame();
 
     if (front.lrmsButton->getToggleState() == ms && front.backlightIndex == frame)

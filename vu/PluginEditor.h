@@ -38,7 +38,8 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeters();
+    void showValues (const tarn::VuSnapshot&, float fraction);
+    void updateMeters (const tarn::VuSnapshot&);
     void composeFrontPicture();
     int backlightFrame() const;
 

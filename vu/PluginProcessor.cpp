@@ -275,9 +275,29 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
 }
 
 //==============================================================================
+tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState() noexcept
+{
+    tarn::VuSnapshot s;
+    s.overSamples = vu::globalSettings().overSamples;
+    s.left = { needleL, needleLPrev, holdL, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
+    s.right = { needleR, needleRPrev, holdR, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
+    s.blockTime = blockTime;
+    s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
+    return s;
+}
+
 float TarnKestraAudioProcessor::showHoldRight (float fraction)
 {
-    holdRShown = display::shownValueSingle (holdRPrev, holdR, fraction);
+    tarn::VuSnapshot::Channel right;
+    right.hold = holdR;
+    right.holdPrevious = holdRPrev;
+    return showHoldRight (fraction, right);
+}
+
+float TarnKestraAudioProcessor::showHoldRight (float fraction, const tarn::VuSnapshot::Channel& right)
+{
+    holdRShown = display::shownValueSingle (right.holdPrevious, right.hold, fraction);
 
     if (holdMode == 1.0f)
     {

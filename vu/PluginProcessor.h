@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterProcessor.h>
 #include <shared/MeterFilter.h>
+#include <shared/MeterSnapshot.h>
 #include <shared/Relaxed.h>
 #include <shared/VuMeasurement.h>
 #include "VuSettings.h"
@@ -51,8 +52,16 @@ public:
     /** Reads the meter settings from the registry, once per process. */
     void loadGlobalSettings();
 
-    /** Editor helpers, called with the callback lock held. */
+    /** What the editor shows on one display tick, copied; an over count that reached the over
+        sample count is taken (starts again). Called with the callback lock held. */
+    tarn::VuSnapshot readDisplayState() noexcept;
+
+    /** Editor helper, called with the callback lock held. */
     void resetInfinityHold (float fraction);
+
+    /** The right hold as shown at this fraction of the block, from the tick's copy of its values
+        (or from the processor's own, with the callback lock held), with its Infinity latch. */
+    float showHoldRight (float fraction, const tarn::VuSnapshot::Channel& right);
     float showHoldRight (float fraction);
 
     //==============================================================================

@@ -44,43 +44,58 @@ TarnKestraMAudioProcessorEditor::~TarnKestraMAudioProcessorEditor()
 //==============================================================================
 void TarnKestraMAudioProcessorEditor::timerCallback()
 {
-    bool readSettings = false;
+    auto& p = processorRef;
+    tarn::VuSnapshot values;
+    float f = 0.0f;
+    bool measured = false;
 
     {
-        const juce::ScopedTryLock sl (processorRef.getCallbackLock());
+        // Under the lock only what the tick takes from the processor: a retune of the needle's
+        // filter, a click's restart of the hold, the values, the shown needle and hold with its
+        // Infinity latch. The lamp, the switch and drawing follow after the lock is left.
+        const juce::ScopedTryLock sl (p.getCallbackLock());
 
         if (sl.isLocked())
-            updateMeter();
+        {
+            p.applyPendingRetune();
+            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
 
-        refreshControls (! frontPanel->uiChanged);
-        readSettings = settingsPoll.tick();
+            if (display::takeClick ({ &frontPanel->meter->clickedHold }))
+                p.resetInfinityHold (f);
+
+            values = p.readDisplayState();
+            showValues (values, f);
+            measured = true;
+        }
     }
 
-    // The periodic store read comes after the lock is left: the audio thread never waits for a
-    // file read.
-    if (readSettings)
-        processorRef.loadGlobalSettings();
+    if (measured)
+        updateMeter (values);
+
+    refreshControls (! frontPanel->uiChanged);
+
+    // The periodic store read, also outside the lock: the audio thread never waits for a file read.
+    if (settingsPoll.tick())
+        p.loadGlobalSettings();
 }
 
-void TarnKestraMAudioProcessorEditor::updateMeter()
+void TarnKestraMAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
+{
+    auto& p = processorRef;
+    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
+    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
+
+    if (values.holdMode == 1.0f)
+        display::latchInfinityHold (p.holdLShown, p.latchL);
+}
+
+void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& values)
 {
     auto& p = processorRef;
     auto& meter = *frontPanel->meter;
-
-    const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-
-    if (display::takeClick ({ &meter.clickedHold }))
-        p.resetInfinityHold (f);
-
-    p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
-    p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
-
-    if (p.holdMode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-
     const float holdParameter = parameterOf (p, 0);
-    const double overSamples = tarn::vu_mono::globalSettings().overSamples;
-    float led = display::takeOverLamp (p.overCountL, overSamples, ledLatchedL, meter.ledState == display::lamp::off);
+    double overCount = values.left.overCount;
+    float led = display::takeOverLamp (overCount, values.overSamples, ledLatchedL, meter.ledState == display::lamp::off);
 
     if (display::takeClick ({ &meter.clickedLed }))
         led = display::clickedLamp (led);

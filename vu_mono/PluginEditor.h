@@ -41,7 +41,8 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void updateMeter();
+    void showValues (const tarn::VuSnapshot&, float fraction);
+    void updateMeter (const tarn::VuSnapshot&);
     int backlightFrame() const;
     void composeDial();
 

@@ -71,6 +71,7 @@ void TarnKestraMAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const int n = buffer.getNumSamples();
     const int in = routeBlock (buffer);
+    applyPendingRetune();
 
     needleLPrev = needleL;
     holdLPrev = holdL;
@@ -205,12 +206,32 @@ void TarnKestraMAudioProcessor::setGlobalSetting (int index, float value)
 void TarnKestraMAudioProcessor::restartBallistics (double integrationMs)
 {
     // The audio thread runs this filter: retune it between two blocks, never inside one.
-    const juce::ScopedLock sl (getCallbackLock());
+    retuneMs = integrationMs;
+    ballisticsTuned = true;
+    ballisticsRestart.request (getCallbackLock(), [this] { retuneBallistics(); });
+}
 
-    ballisticsL->frequency = VuMeasurement::restingCornerFor (integrationMs);
+void TarnKestraMAudioProcessor::applyPendingRetune() noexcept
+{
+    ballisticsRestart.applyPending ([this] { retuneBallistics(); });
+}
+
+void TarnKestraMAudioProcessor::retuneBallistics() noexcept
+{
+    ballisticsL->frequency = VuMeasurement::restingCornerFor (retuneMs.load());
     ballisticsL->computeCoefficients();
     ballisticsL->clearHistory();
-    ballisticsTuned = true;
+}
+
+tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState() noexcept
+{
+    tarn::VuSnapshot s;
+    s.overSamples = vu_mono::globalSettings().overSamples;
+    s.left = { needleL, needleLPrev, holdL, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
+    s.blockTime = blockTime;
+    s.blockSeconds = blockSeconds;
+    s.holdMode = holdMode;
+    return s;
 }
 
 //==============================================================================

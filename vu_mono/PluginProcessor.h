@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <shared/MeterProcessor.h>
+#include <shared/HoldRestart.h>
 #include <shared/MeterFilter.h>
+#include <shared/MeterSnapshot.h>
 #include <shared/Relaxed.h>
 #include <shared/VuMeasurement.h>
 #include "MonoVuSettings.h"
@@ -46,20 +48,30 @@ public:
 
     //==============================================================================
     /** Reads all seven settings from the store, then applies them to the process-wide settings.
-        The store is read first, with no lock held; applying takes the callback lock only to
-        restart the needle's filter when the integration time has changed. */
+        The store is read first, with no lock held; applying never waits for the callback lock
+        (see setGlobalSetting). */
     void loadGlobalSettings();
 
     /** Applies a raw meter setting (index 2 .. 8) to the process-wide settings and derives its
         working values. When the integration time changes (or on this instance's first read) the
         needle's ballistic filter is retuned and restarted from rest; an unchanged integration
-        time leaves the needle alone. */
+        time leaves the needle alone. The filter is retuned under the callback lock: at once when
+        the lock is free, else at the start of the next block or display tick; the caller never
+        waits for the audio thread. */
     void setGlobalSetting (int index, float value);
 
     /** Editor helper, called with the callback lock held after a click on the meter: in Infinity
         mode, restarts the latched hold from the needle as it is shown at this fraction of the
         block. */
     void resetInfinityHold (float fraction);
+
+    /** Retunes the needle's filter, if a new integration time asked for it. Called with the
+        callback lock held (block processing and the editor's timer). */
+    void applyPendingRetune() noexcept;
+
+    /** What the editor shows on one display tick, copied; an over count that reached the over
+        sample count is taken (starts again). Called with the callback lock held. */
+    tarn::VuSnapshot readDisplayState() noexcept;
 
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the
@@ -82,6 +94,12 @@ public:
 private:
     void setHoldParameter (float value) noexcept;
     void restartBallistics (double integrationMs);
+    void retuneBallistics() noexcept;
+
+    // A new integration time retunes the needle's filter under the callback lock: at once when
+    // the lock is free, else at the start of the next block. It never waits for the audio thread.
+    tarn::HoldRestart ballisticsRestart;
+    std::atomic<double> retuneMs { 300.0 };
 
     tarn::VuMeasurement::Tunings tunings;
     tarn::VuMeasurement::BlockCache blockValues;

@@ -5,6 +5,8 @@
  #include <csignal>
  #include <cstdlib>
  #include <fcntl.h>
+ #include <climits>
+ #include <sys/resource.h>
  #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
@@ -39,6 +41,53 @@ namespace
         return {};
     }
 
+    /** The highest descriptor that can be open: below the soft limit of open files. */
+    int highestDescriptor()
+    {
+        rlimit limit {};
+
+        if (getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= (rlim_t) INT_MAX)
+            return (int) limit.rlim_cur - 1;
+
+        return 65535;
+    }
+
+    /** Closes the descriptors from 'first' to 'last' (inclusive). Only async-signal-safe calls:
+        it runs in the child of a fork. */
+    void closeRange (int first, int last)
+    {
+        if (first > last)
+            return;
+
+       #if JUCE_LINUX && defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        if (close_range ((unsigned int) first, (unsigned int) last, 0) == 0)
+            return;
+       #endif
+
+        for (int fd = first; fd <= last; ++fd)
+            close (fd);
+    }
+
+    /** Puts /dev/null on standard input, output and error and closes every other descriptor
+        but 'keep'. In the child of a fork, before exec. */
+    void detachDescriptors (int keep, int highest)
+    {
+        const int null = open ("/dev/null", O_RDWR);
+
+        if (null >= 0)
+        {
+            for (int fd = 0; fd <= 2; ++fd)
+                if (null != fd)
+                    dup2 (null, fd);
+
+            if (null > 2 && null != keep)
+                close (null);
+        }
+
+        closeRange (3, keep - 1);
+        closeRange (keep + 1, highest);
+    }
+
     /** Starts the program detached from this process: a child forks the program's process and
         exits at once, and is reaped here, so the program is adopted by init and nothing of ours
         (no thread, no callback, no child to wait for) outlives the call; a host may unload the
@@ -60,12 +109,25 @@ namespace
         fcntl (report[1], F_SETFD, FD_CLOEXEC);
        #endif
 
+        // Asked before the fork: the child only closes.
+        const int highest = highestDescriptor();
         const pid_t child = fork();
 
         if (child == 0)
         {
-            if (fork() == 0)
+            // The program gets a session of its own: the host's terminal (a Ctrl+C there) and
+            // its process group reach it no more.
+            setsid();
+
+            const pid_t grandchild = fork();
+
+            if (grandchild == 0)
             {
+                // The program holds nothing of the host: no descriptor the host has open (its
+                // audio server's memory and sockets, its display connection, its log) but the
+                // report pipe, which closes on exec; its standard streams go nowhere.
+                detachDescriptors (report[1], highest);
+
                 // The program starts with the signals a desktop program expects, whatever the
                 // host's thread had blocked or ignored.
                 sigset_t none;
@@ -80,7 +142,7 @@ namespace
                 _exit (127);
             }
 
-            _exit (0);
+            _exit (grandchild < 0 ? 1 : 0);
         }
 
         close (report[1]);

@@ -13,7 +13,11 @@ namespace tarn::platform
     never executed itself, even when it carries an execute permission. The opener runs detached
     from the calling process (a double fork): when the call returns, nothing of ours is left
     waiting for it, neither a thread nor a child process, so a host may unload the plug-in while
-    the viewer is open. Returns whether an opener was started.
+    the viewer is open. The opener owns nothing of the calling process either: it runs in a
+    session of its own (a Ctrl+C in the host's terminal does not reach it), with standard input,
+    output and error on /dev/null and no other descriptor the caller had open (the host's audio
+    server connection, display connection and log stay the host's alone). Returns whether an
+    opener was started.
 */
 bool openDocument (const juce::File& document);
 

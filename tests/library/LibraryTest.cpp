@@ -3,7 +3,9 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -226,6 +228,38 @@ TEST_P (Library, ChunkBytesAndRoundTrip)
     const char junk[] = "not a chunk at all";
     second->setChunk (junk, (int) sizeof (junk));
     EXPECT_EQ (second->getParameter (GetParam().holdIndex), 1.0f);
+}
+
+TEST_P (Library, ChunkAskedForByTwoThreadsAtOnceStaysWhole)
+{
+    // Each thread copies the chunk it was given right after its call, while the other thread asks
+    // again: every copy is the whole chunk (under AddressSanitizer no read of freed memory).
+    plugin->setParameter (GetParam().holdIndex, 1.0f);
+    const auto expected = plugin->getChunk();
+    ASSERT_GT (expected.getSize(), 9u);
+
+    std::atomic<int> wrong { 0 };
+    std::atomic<bool> go { false };
+    const auto ask = [&]
+    {
+        while (! go) {}
+
+        for (int i = 0; i < 2000; ++i)
+            if (plugin->getChunk() != expected)
+                ++wrong;
+    };
+
+    std::thread first (ask), second (ask);
+    go = true;
+    first.join();
+    second.join();
+    EXPECT_EQ (wrong.load(), 0);
+
+    // Setting the chunk from one thread while another asks for it is taken one call at a time.
+    std::thread setter ([&] { for (int i = 0; i < 500; ++i) plugin->setChunk (expected.getData(), (int) expected.getSize()); });
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ (plugin->getChunk(), expected);
+    setter.join();
 }
 
 TEST_P (Library, StereoAudioPassesBitExact)

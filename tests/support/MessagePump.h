@@ -15,4 +15,15 @@ namespace tarn::test
         for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
         {}
     }
+
+    /** Delivers the posted messages and whether they came to an end: false when they still post
+        each other after 'limit' (a control that never settles would hang the host's idle call). */
+    inline bool postedMessagesSettle (int limit = 1000)
+    {
+        for (int i = 0; i < limit; ++i)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                return true;
+
+        return false;
+    }
 }

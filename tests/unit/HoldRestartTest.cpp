@@ -21,7 +21,7 @@ TEST (HoldRestart, RunsAtOnceWhenTheLockIsFree)
     EXPECT_EQ (runs, 1);
 }
 
-TEST (HoldRestart, WaitsForTheBlockThatHoldsTheLockAndRunsOnce)
+TEST (HoldRestart, WaitsForTheBlockThatHoldsTheLockOnTheAudioThreadAndRunsOnce)
 {
     juce::CriticalSection lock;
     HoldRestart restart;
@@ -46,7 +46,7 @@ TEST (HoldRestart, WaitsForTheBlockThatHoldsTheLockAndRunsOnce)
     EXPECT_EQ (askedRuns.load(), 0);
 }
 
-TEST (HoldRestart, RequestsWhileOneIsPendingRunOnce)
+TEST (HoldRestart, RequestsFromHostThreadsWhileOneIsPendingRunOnce)
 {
     juce::CriticalSection lock;
     HoldRestart restart;

@@ -3,6 +3,7 @@
 #include <ppm_mono/PluginEditor.h>
 #include <shared/EmbeddedImages.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -119,7 +120,7 @@ TEST_F (MonoPpmEditor, AMeterClickRestartsTheHoldInEveryMode)
     }
 }
 
-TEST_F (MonoPpmEditor, APendingHoldRestartRunsInTheTimersLock)
+TEST_F (MonoPpmEditor, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
 {
     auto& p = *processor;
     holdStill (0.5, 0.8);
@@ -424,7 +425,7 @@ TEST_F (MonoPpmEditor, ASecondEditorReadsWhenItOpensAndTakesThePollOverWhenTheFi
     EXPECT_EQ (holdMs(), 100.0);
 }
 
-TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
+TEST_F (MonoPpmEditor, ThePeriodicReadKeepsNoThreadWaiting)
 {
     // The store is read outside the callback lock: a read on a tick whose meter update is skipped
     // because the audio thread holds the lock still happens, and the audio thread is not kept
@@ -448,7 +449,7 @@ TEST_F (MonoPpmEditor, ThePeriodicReadWaitsForNoLock)
     EXPECT_EQ (holdMs(), 100.0);
 }
 
-TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
+TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 {
     // The editor's own timer, clicks, switch and faces on this (the message) thread, reading the
     // store, against the audio thread, a host thread and a stereo PPM storing new settings; under
@@ -506,4 +507,20 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmChangesTheStore)
     EXPECT_GT (blocks, 0);
     EXPECT_GT (ticks, 0);
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+}
+
+//==============================================================================
+TEST_F (MonoPpmEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, 0, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
+    }
 }

@@ -488,7 +488,7 @@ TEST_F (MonoPpm, NonFiniteInputCountsAsSilence)
 }
 
 //==============================================================================
-TEST_F (MonoPpm, MeteringWhileAStereoPpmChangesTheStore)
+TEST_F (MonoPpm, MeteringWhileAStereoPpmThreadChangesTheStore)
 {
     using tarn::platform::SettingsStore;
 

@@ -5,6 +5,7 @@
 #include <shared/EmbeddedImages.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -454,4 +455,20 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
 
     EXPECT_EQ (lockWasFree, 1);
     EXPECT_EQ (editor->settingsPoll.getTicks(), 0);
+}
+
+//==============================================================================
+TEST_F (MonoVuEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, 0, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
+    }
 }

@@ -2,6 +2,7 @@
 // in every constructor, never written; the needle restarts only for a new integration time.
 #include <vu_mono/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
+#include <thread>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 
@@ -247,4 +248,35 @@ TEST_F (MonoVuSettings, ANewIntegrationTimeRestartsTheNeedleOfTheReadingInstance
     a.loadGlobalSettings();
     EXPECT_EQ (s.integrationSetting, (double) 0.999f);
     EXPECT_EQ (a.ballisticsL->y1, aHistory);
+}
+
+TEST_F (MonoVuSettings, ANewIntegrationTimeWaitsForTheNextBlockWhenTheAudioThreadIsBusy)
+{
+    TarnKestraMAudioProcessor p;
+    test::prepareMeter (p, 48000.0);
+    int phase = 0;
+    playTone (p, 50, phase);
+    const double history = p.ballisticsL->y1;
+    const double frequency = p.ballisticsL->frequency;
+    ASSERT_NE (history, 0.0);
+    SettingsStore::setValue (key + "vuIntegration", "1");
+
+    std::thread reader;
+    {
+        // The audio thread is inside a block: the read returns without waiting for it and leaves
+        // its filter alone.
+        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
+        reader = std::thread ([&] { p.loadGlobalSettings(); });
+        reader.join();
+        EXPECT_EQ (p.ballisticsL->frequency, frequency);
+        EXPECT_EQ (p.ballisticsL->y1, history);
+    }
+
+    // The next block starts with the filter retuned and at rest.
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / vu_mono::globalSettings().integrationMs);
+    EXPECT_EQ (p.ballisticsL->y1, 0.0);
+    EXPECT_EQ (p.ballisticsL->x1, 0.0);
 }

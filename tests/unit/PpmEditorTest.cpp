@@ -3,6 +3,7 @@
 // applying the controls; the command messages; turning the faces and storing the settings.
 #include <ppm/PluginEditor.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -307,7 +308,7 @@ TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
     EXPECT_EQ (front().holdSwitch->getValue(), 2.0);
 }
 
-TEST_F (PpmEditorFixture, APendingHoldRestartRunsInTheTimersLock)
+TEST_F (PpmEditorFixture, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
 {
     auto& p = *processor;
     p.needleL = 0.5;
@@ -336,7 +337,7 @@ TEST_F (PpmEditorFixture, APendingHoldRestartRunsInTheTimersLock)
     EXPECT_EQ (p.holdL, 0.7);
 }
 
-TEST_F (PpmEditorFixture, ProcessingWhileTheEditorRuns)
+TEST_F (PpmEditorFixture, AudioThreadProcessingWhileTheEditorRuns)
 {
     // The editor's own timer and control callbacks on this (the message) thread, against the
     // audio thread and a host thread; under ThreadSanitizer any race fails.
@@ -734,4 +735,54 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
         test::press (front(), (float) c.x, (float) c.y, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (front().flipRequest, c.flips) << c.x << ", " << c.y;
     }
+}
+
+//==============================================================================
+TEST_F (PpmEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, holdIndex, c.value);
+        setParam (*processor, lrmsIndex, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (front().holdSwitch->getValue(), c.holdSwitch);
+        EXPECT_EQ (front().lrmsButton->getToggleState(), c.midSide);
+        EXPECT_TRUE (front().background.getPixelData() == (c.midSide ? front().msBackground : front().lrBackground).getPixelData());
+    }
+}
+
+TEST_F (PpmEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
+{
+    // Every setting in the store holds the same text; the controls after loading it, refreshing
+    // and a tick (which must return).
+    const auto controlsWithStoreText = [this] (const char* text)
+    {
+        for (auto* name : { "orvelReference", "orvelIntegration", "orvelHold", "orvelReturn", "orvelOver", "orvelOverReference", "orvelMS" })
+            platform::SettingsStore::setValue (storeKey + name, text);
+
+        ppm::globalSettings().settingsLoaded = false;
+        ppm::loadGlobalSettings();
+        editor->refreshControls (true);
+        editor->timerCallback();
+        EXPECT_TRUE (test::postedMessagesSettle());
+
+        return std::vector<double> { back().referenceKnob->getValue(), back().returnKnob->getValue(), back().integrationKnob->getValue(),
+                                     back().holdTimeKnob->getValue(), back().overRefKnob->getValue(), back().overCountKnob->getValue(),
+                                     back().midAttenSwitch->getValue() };
+    };
+
+    // Numbers beyond any range show as a plain value out of range; texts that are no number as 0.
+    const auto outOfRange = controlsWithStoreText ("2");
+    const auto zero = controlsWithStoreText ("0");
+
+    for (auto* text : { "1e400", "-1e400", "1e30", "-1e30", "3.5e38", "-2" })
+        EXPECT_EQ (controlsWithStoreText (text), outOfRange) << text;
+
+    for (auto* text : { "nan", "inf", "-inf", "-nan" })
+        EXPECT_EQ (controlsWithStoreText (text), zero) << text;
 }

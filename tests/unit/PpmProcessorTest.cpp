@@ -484,7 +484,7 @@ TEST_F (Ppm, NonFiniteInputLeavesNoTrace)
     }
 }
 
-TEST_F (Ppm, ProcessingWhileSettingsParametersAndChunksChange)
+TEST_F (Ppm, AudioThreadProcessingWhileSettingsParametersAndChunksChange)
 {
     TarnOrvelAudioProcessor p;
     prepare (p, 48000.0);

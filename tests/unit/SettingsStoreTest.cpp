@@ -331,7 +331,7 @@ TEST_F (Store, ProcessesWritingAtOnceLoseNothing)
             EXPECT_EQ (SettingsStore::getValue (key + prefix + juce::String (i), "lost"), juce::String (i)) << prefix << i;
 }
 
-TEST_F (Store, WritesWithoutTheLockLeaveTheFileAsItWas)
+TEST_F (Store, ThreadsWritingWithoutTheLockLeaveTheFileAsItWas)
 {
     ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
     const auto before = bytesOf (folder.storeFile());

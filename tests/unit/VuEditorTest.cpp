@@ -4,6 +4,7 @@
 #include <vu/PluginEditor.h>
 #include <shared/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
+#include <support/UnrulyValues.h>
 #include <support/MousePress.h>
 #include <support/HostParameters.h>
 #include <support/MessagePump.h>
@@ -17,6 +18,8 @@ namespace
 {
     using test::param;
     using test::setParam;
+
+    constexpr int holdIndex = 1, lrmsIndex = 0;
 
     struct VuEditorFixture : public ::testing::Test
     {
@@ -467,4 +470,55 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
         test::press (front, (float) c.x, (float) c.y);
         EXPECT_EQ (front.flipRequest, c.flips) << c.x << ", " << c.y;
     }
+}
+
+//==============================================================================
+TEST_F (VuEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
+{
+    for (const auto& c : test::unrulyValues)
+    {
+        SCOPED_TRACE (c.name);
+        setParam (*processor, holdIndex, c.value);
+        setParam (*processor, lrmsIndex, c.value);
+
+        editor->refreshControls (true);
+        editor->timerCallback();
+        ASSERT_TRUE (test::postedMessagesSettle());
+
+        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
+        EXPECT_EQ (editor->frontPanel->lrmsButton->getToggleState(), c.midSide);
+        EXPECT_TRUE (editor->frontPanel->background.getPixelData() == (c.midSide ? editor->frontPanel->msBackground : editor->frontPanel->lrBackground).getPixelData());
+    }
+}
+
+TEST_F (VuEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
+{
+    // Every setting in the store holds the same text; the controls after loading it, refreshing
+    // and a tick (which must return).
+    const auto controlsWithStoreText = [this] (const char* text)
+    {
+        for (auto* name : { "vuType", "vuReference", "vuIntegration", "vuBacklit", "vuM", "vuHold", "vuOver", "vuOverRef" })
+            platform::SettingsStore::setValue (juce::String ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\") + name, text);
+
+        vu::globalSettings().settingsLoaded = false;
+        processor->loadGlobalSettings();
+        editor->refreshControls (true);
+        editor->timerCallback();
+        EXPECT_TRUE (test::postedMessagesSettle());
+
+        auto& back = *editor->backPanel;
+        return std::vector<double> { back.backlightKnob->getValue(), back.integrationKnob->getValue(), back.referenceKnob->getValue(),
+                                     back.overRefKnob->getValue(), back.overCountKnob->getValue(), back.midAttenSwitch->getValue(),
+                                     back.holdTimeKnob->getValue(), back.vuTypeButton->getToggleState() ? 1.0 : 0.0 };
+    };
+
+    // Numbers beyond any range show as a plain value out of range; texts that are no number as 0.
+    const auto outOfRange = controlsWithStoreText ("2");
+    const auto zero = controlsWithStoreText ("0");
+
+    for (auto* text : { "1e400", "-1e400", "1e30", "-1e30", "3.5e38", "-2" })
+        EXPECT_EQ (controlsWithStoreText (text), outOfRange) << text;
+
+    for (auto* text : { "nan", "inf", "-inf", "-nan" })
+        EXPECT_EQ (controlsWithStoreText (text), zero) << text;
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+// What a meter's editor takes from its processor on one display tick. The editor copies it while
+// it holds the processor's callback lock (the audio thread writes these values under the same
+// lock), leaves the lock, and only then works out what the meters show, draws and refreshes its
+// controls: the audio thread never waits for drawing or text. One struct per meter family; a
+// mono meter fills the left channel only.
+
+namespace tarn
+{
+
+//==============================================================================
+/** The VU meters' values of one tick: needles and holds as the last block left them and as they
+    stood when it began (the glide runs between the two), all in single precision. */
+struct VuSnapshot
+{
+    struct Channel
+    {
+        float needle = 0, needlePrevious = 0;
+        float hold = 0, holdPrevious = 0;
+        double overCount = 0;       // as counted before this tick took it (see overSamples)
+    };
+
+    Channel left, right;
+    double blockTime = 0, blockSeconds = 0;
+    double overSamples = 0;         // a count that reached this was taken: the processor's count starts again
+    float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
+};
+
+//==============================================================================
+/** The PPMs' values of one tick: needles and holds held in double, the values at the start of
+    the last block in single precision. */
+struct PpmSnapshot
+{
+    struct Channel
+    {
+        double needle = 0, hold = 0;
+        float needlePrevious = 0, holdPrevious = 0;
+        double overCount = 0;       // as counted before this tick took it (see overSamples)
+    };
+
+    Channel left, right;
+    double blockTime = 0, blockSeconds = 0;
+    double overSamples = 0;         // a count that reached this was taken: the processor's count starts again
+    float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
+};
+
+/** The over count of a channel as a tick reads it: the processor's count starts again once it has
+    reached the over sample count, since the tick lights the lamp for it. */
+inline double takeOverCount (double& processorCount, double overSamples) noexcept
+{
+    const double count = processorCount;
+
+    if (count >= overSamples)
+        processorCount = 0;
+
+    return count;
+}
+
+} // namespace tarn
