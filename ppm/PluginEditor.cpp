@@ -49,6 +49,8 @@ TarnOrvelAudioProcessorEditor::~TarnOrvelAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelAudioProcessorEditor::timerCallback()
 {
+    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
+
     const juce::ScopedTryLock sl (processorRef.getCallbackLock());
 
     if (sl.isLocked())

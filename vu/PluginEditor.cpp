@@ -52,6 +52,8 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 //==============================================================================
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
+    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
+
     {
         const juce::ScopedTryLock sl (processorRef.getCallbackLock());
 

@@ -135,14 +135,15 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        if (auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes)))
+        // Only the names the store itself uses reach the parser (see withOnlyNames).
+        const auto kept = withOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute });
+
+        if (auto xml = kept ? juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size())) : nullptr)
         {
             if (xml->hasTagName (fileTag))
             {
                 StoreText result;
-                const auto count = (size_t) xml->getNumChildElements();
-                result.entries.reserve (count);
-                result.byName.reserve (count);
+                result.entries.reserve ((size_t) xml->getNumChildElements());
 
                 for (auto* e : xml->getChildWithTagNameIterator (valueTag))
                     if (e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
