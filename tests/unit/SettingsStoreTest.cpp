@@ -533,7 +533,8 @@ TEST_F (Store, ALoadReadsTheStoreOnceAndASaveReadsItOnce)
 
     const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE (watch, 0);
-    ASSERT_GE (::inotify_add_watch (watch, folder.storeFile().getParentDirectory().getFullPathName().toRawUTF8(), IN_OPEN), 0);
+    // Closes watched too: the kernel merges an event into the one before it when they are alike.
+    ASSERT_GE (::inotify_add_watch (watch, folder.storeFile().getParentDirectory().getFullPathName().toRawUTF8(), IN_OPEN | IN_CLOSE), 0);
 
     const auto opensOfTheStore = [watch]
     {
@@ -545,7 +546,7 @@ TEST_F (Store, ALoadReadsTheStoreOnceAndASaveReadsItOnce)
             for (char* p = buffer; p < buffer + n;)
             {
                 auto* e = reinterpret_cast<inotify_event*> (p);
-                opens += e->len > 0 && juce::String (e->name) == "registry.xml";
+                opens += (e->mask & IN_OPEN) != 0 && e->len > 0 && juce::String (e->name) == "registry.xml";
                 p += sizeof (inotify_event) + e->len;
             }
 
@@ -818,13 +819,13 @@ TEST_F (Store, OnlyAnAbsoluteHomeHoldsTheStore)
         { "rel",     "/h",   juce::File ("/h/.config/Tarn-well/registry.xml") },
         { "",        "",     inUserHome },
         { "",        "home", inUserHome },
-        { "",        "~",    inUserHome },
+        { "",        "~",    inUserHome },   // the framework's own lookup of "~" called itself for ever
     };
 
     for (auto& c : cases)
     {
         const ScopedEnvironment xdg ("XDG_CONFIG_HOME", c.xdg), home ("HOME", c.home);
-        EXPECT_EQ (SettingsStore::getStoreFile(), c.store) << c.xdg << " " << c.home;
+        EXPECT_EQ (SettingsStore::getStoreFile().getFullPathName(), c.store.getFullPathName()) << c.xdg << " " << c.home;
     }
 }
 
