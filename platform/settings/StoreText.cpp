@@ -273,7 +273,7 @@ juce::String StoreText::toXml() const
 }
 
 //==============================================================================
-juce::String StoreText::keyOf (const juce::String& name)
+std::string StoreText::keyOf (const juce::String& name)
 {
     // Names are ASCII as a rule: lower them without the locale's help then.
     const auto* utf8 = name.toRawUTF8();
@@ -283,13 +283,13 @@ juce::String StoreText::keyOf (const juce::String& name)
     for (auto& c : lowered)
     {
         if ((unsigned char) c >= 0x80)
-            return name.toLowerCase();
+            return name.toLowerCase().toStdString();
 
         if (c >= 'A' && c <= 'Z')
             c = (char) (c - 'A' + 'a');
     }
 
-    return juce::String::fromUTF8 (lowered.data(), (int) lowered.size());
+    return lowered;
 }
 
 const juce::String* StoreText::find (const juce::String& name) const

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace tarn::platform
@@ -59,14 +60,15 @@ private:
         bool present = true;
     };
 
-    static juce::String keyOf (const juce::String& name);
+    static std::string keyOf (const juce::String& name);
     static StoreText recover (const char* text, size_t numBytes);
 
     std::vector<Entry> entries;
 
     // Ordered, not hashed: the framework's string hash is a plain polynomial that a file can be
-    // made of colliding names for, which took time in the square of their number.
-    std::map<juce::String, size_t> byName;
+    // made of colliding names for, which took time in the square of their number. Keyed by the
+    // lowered name's UTF-8 bytes, which compare at memcmp's speed (names share long prefixes).
+    std::map<std::string, size_t> byName;
     bool damaged = false;
 };
 
