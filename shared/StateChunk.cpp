@@ -73,7 +73,16 @@ bool read (const void* data, int sizeInBytes, const char* rootTag,
     for (auto& a : attributes)
         names.push_back (a.first);
 
-    const auto element = parse (data, sizeInBytes, names);
+    std::unique_ptr<juce::XmlElement> element;
+
+    try
+    {
+        element = parse (data, sizeInBytes, names);
+    }
+    catch (...)
+    {
+        return false;   // no memory for it: nothing may throw out of a host's call
+    }
 
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (rootTag))
         return false;
