@@ -702,7 +702,9 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
                 const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
 
                 if (! isCrafted)
+                {
                     ASSERT_TRUE (read) << c.what;
+                }
 
                 (isCrafted ? crafted : plain) = std::min (isCrafted ? crafted : plain, seconds);
             }
@@ -773,7 +775,7 @@ TEST_F (Store, ALinkedStoreIsWrittenThroughAndItsModeIsKept)
     EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
     EXPECT_TRUE (target.loadFileAsString().contains ("sz:1"));
 
-    for (mode_t mode : { 0600, 0444, 0640 })
+    for (mode_t mode : std::initializer_list<mode_t> { 0600, 0444, 0640 })
     {
         ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
         ASSERT_TRUE (SettingsStore::setValue (key + "a", juce::String ((int) mode)));
