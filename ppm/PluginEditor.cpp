@@ -44,6 +44,8 @@ TarnOrvelAudioProcessorEditor::~TarnOrvelAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelAudioProcessorEditor::timerCallback()
 {
+    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
+
     auto& p = processorRef;
     tarn::PpmSnapshot values;
     float f = 0.0f;

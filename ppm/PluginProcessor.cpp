@@ -34,6 +34,8 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
     if (ppm::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
         ppm::loadGlobalSettings();
 
+    settingsSaverOpened();
+
     lrmsParam = 0.0;
     lrmsStep = 0.0;
     holdParam = 0.0f;
@@ -44,7 +46,9 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
 
 TarnOrvelAudioProcessor::~TarnOrvelAudioProcessor()
 {
-    ppm::saveGlobalSettings();
+    // The last instance waits a little for a store that another program holds; the others never.
+    ppm::saveGlobalSettings (settingsSaverClosed() ? SettingsRegistry::SaveWait::lastInstance
+                                                   : SettingsRegistry::SaveWait::never);
     deleteInputHighPasses();
 }
 

@@ -34,20 +34,28 @@ void setGlobalSetting (int index, float value)
 
 void loadGlobalSettings()
 {
+    std::vector<int> indices;
+
     for (int index = referenceIndex; index <= midIndex; ++index)
-        setGlobalSetting (index, settingsRegistry().readForLoading (index));
+        indices.push_back (index);
+
+    const auto values = settingsRegistry().readForLoading (indices);
+
+    for (size_t i = 0; i < indices.size(); ++i)
+        setGlobalSetting (indices[i], values[i]);
 }
 
-void saveGlobalSettings()
+void saveGlobalSettings (SettingsRegistry::SaveWait wait)
 {
     auto& s = globalSettings();
-    writeSetting (referenceIndex,   (float) s.referenceSetting);
-    writeSetting (integrationIndex, (float) s.integrationSetting);
-    writeSetting (holdIndex,        (float) s.holdSetting);
-    writeSetting (returnIndex,      (float) s.returnSetting);
-    writeSetting (overIndex,        s.overSetting);
-    writeSetting (overRefIndex,     s.overRefSetting);
-    writeSetting (midIndex,         (float) s.midSetting);
+    settingsRegistry().save ({ { referenceIndex,   (float) s.referenceSetting },
+                               { integrationIndex, (float) s.integrationSetting },
+                               { holdIndex,        (float) s.holdSetting },
+                               { returnIndex,      (float) s.returnSetting },
+                               { overIndex,        s.overSetting },
+                               { overRefIndex,     s.overRefSetting },
+                               { midIndex,         (float) s.midSetting } },
+                             wait);
 }
 
 //==============================================================================

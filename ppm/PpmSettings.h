@@ -48,8 +48,8 @@ void setGlobalSetting (int index, float value);
 /** Reads all seven settings from the registry, once per process (the first processor). */
 void loadGlobalSettings();
 
-/** Writes all seven raw settings to the registry. */
-void saveGlobalSettings();
+/** Writes all seven raw settings to the registry in one save (see SettingsRegistry::save). */
+void saveGlobalSettings (SettingsRegistry::SaveWait wait = SettingsRegistry::SaveWait::never);
 
 //==============================================================================
 // The laws of the raw values (shared with the mono PPM).

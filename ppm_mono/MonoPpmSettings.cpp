@@ -27,8 +27,16 @@ void setGlobalSetting (int id, float value)
 
 void loadGlobalSettings()
 {
+    std::vector<int> settings;
+
     for (int id = referenceId; id <= overRefId; ++id)
-        setGlobalSetting (id, PpmSettingsLaws::registry().readForLoading (stereoSettingFor (id)));
+        settings.push_back (stereoSettingFor (id));
+
+    // One reading of the store for all of them.
+    const auto values = PpmSettingsLaws::registry().readForLoading (settings);
+
+    for (int id = referenceId; id <= overRefId; ++id)
+        setGlobalSetting (id, values[(size_t) (id - referenceId)]);
 }
 
 } // namespace tarn::ppm_mono

@@ -3,6 +3,9 @@
 
 #include <platform/settings/SettingsStore.h>
 
+#include <atomic>
+#include <cstdio>
+
 namespace tarn
 {
 
@@ -61,6 +64,150 @@ float SettingsRegistry::readForLoading (int index) const
 
     return (float) v;
 }
+
+std::vector<float> SettingsRegistry::readForLoading (const std::vector<int>& indices) const
+{
+    std::vector<std::pair<juce::String, juce::String>> request;
+
+    for (int index : indices)
+        if (auto* e = find (index))
+            request.emplace_back (juce::String (key) + e->valueName, e->absentText);
+        else
+            request.emplace_back (juce::String(), juce::String ("0"));
+
+    const auto texts = platform::SettingsStore::getValues (request);
+    std::vector<float> values;
+
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        const double v = (float) decimalValue (texts[(int) i]);
+        auto* e = find (indices[i]);
+
+        values.push_back (e != nullptr && ! (v >= 0.0 && v <= 1.0) ? e->fallback : (float) v);   // NaN included
+    }
+
+    return values;
+}
+
+//==============================================================================
+namespace
+{
+    using Texts = std::vector<std::pair<juce::String, juce::String>>;
+
+    /** The save that found the lock held (message thread only), and how many processors that
+        save settings are alive. */
+    struct PendingSave
+    {
+        Texts texts;
+        bool pending = false;
+    };
+
+    PendingSave& pendingSave()
+    {
+        static PendingSave p;
+        return p;
+    }
+
+    juce::CriticalSection& saveMutex()
+    {
+        static juce::CriticalSection m;
+        return m;
+    }
+
+    std::atomic<int> savers { 0 };
+
+    /** How long the last instance waits for the lock when it goes. */
+    constexpr int lastInstanceWaitMilliseconds = 1500;
+
+    void reportLostSave (const Texts& texts, platform::SettingsStore::WriteResult result)
+    {
+        static std::atomic<bool> reported { false };
+
+        if (reported.exchange (true))
+            return;
+
+        const auto what = texts.empty() ? juce::String() : texts.front().first.upToLastOccurrenceOf ("\\", false, false);
+        const auto why = result == platform::SettingsStore::WriteResult::busy ? "another program held its lock"
+                                                                             : "it could not be written";
+       #if JUCE_WINDOWS
+        const auto where = juce::String ("the registry");
+       #else
+        const auto where = platform::SettingsStore::getStoreFile().getFullPathName();
+       #endif
+        std::fprintf (stderr, "Tarn-well: the settings %s were not saved in %s: %s.\n",
+                      what.toRawUTF8(), where.toRawUTF8(), why);
+    }
+
+    /** Writes the texts, or keeps them pending when the lock is held. */
+    bool writeTexts (Texts texts, int waitMilliseconds, bool reportFailure)
+    {
+        auto& p = pendingSave();
+        const auto result = platform::SettingsStore::setValues (texts, waitMilliseconds);
+
+        if (result == platform::SettingsStore::WriteResult::written)
+        {
+            p.pending = false;
+            p.texts.clear();
+            return true;
+        }
+
+        if (result == platform::SettingsStore::WriteResult::busy && ! reportFailure)
+        {
+            p.texts = std::move (texts);
+            p.pending = true;
+            return false;
+        }
+
+        p.pending = false;
+        p.texts.clear();
+        reportLostSave (texts, result);
+        return false;
+    }
+}
+
+bool SettingsRegistry::save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept
+{
+    try
+    {
+        Texts texts;
+
+        for (auto& [index, value] : values)
+            if (auto* e = find (index))
+                texts.emplace_back (juce::String (key) + e->valueName, formatG9 ((double) value));
+
+        const bool last = wait == SaveWait::lastInstance;
+        const juce::ScopedLock sl (saveMutex());
+        return writeTexts (std::move (texts), last ? lastInstanceWaitMilliseconds : 0, last);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void retryPendingSettingsSave() noexcept
+{
+    try
+    {
+        const juce::ScopedLock sl (saveMutex());
+        auto& p = pendingSave();
+
+        if (p.pending)
+            writeTexts (p.texts, 0, false);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool isSettingsSavePending() noexcept
+{
+    const juce::ScopedLock sl (saveMutex());
+    return pendingSave().pending;
+}
+
+void settingsSaverOpened() noexcept             { ++savers; }
+bool settingsSaverClosed() noexcept             { return --savers <= 0; }
 
 juce::String getManualPath()
 {

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace tarn
@@ -45,6 +46,23 @@ public:
         number at all. */
     float readForLoading (int index) const;
 
+    /** readForLoading of each of these setting numbers, from one reading of the store. */
+    std::vector<float> readForLoading (const std::vector<int>& indices) const;
+
+    /** When a save waits for the store's lock. */
+    enum class SaveWait
+    {
+        never,            // on the message thread: a save that finds the lock held stays pending
+        lastInstance      // the last instance going: waits for the lock a short while (1.5 s)
+    };
+
+    /** Writes these settings, all under one lock, with one reading and one writing of the store.
+        A save that finds another writer holding the lock is kept pending (the newest save
+        replaces an older one) and retried by retryPendingSettingsSave() and at the next save;
+        one that finally cannot be stored leaves the store as it was and says so once on stderr.
+        Returns whether the values are stored now. Never throws. */
+    bool save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept;
+
     const char* getKeyPath() const noexcept         { return key; }
 
 private:
@@ -53,6 +71,19 @@ private:
     const char* key;
     std::vector<Entry> table;
 };
+
+/** Writes the settings save that is still pending, if the store's lock is free now (the editors'
+    timer ticks call this). Message thread. */
+void retryPendingSettingsSave() noexcept;
+
+/** Whether a settings save is pending; for tests. */
+bool isSettingsSavePending() noexcept;
+
+/** Counts the processors of the library that save settings when they go (their constructors
+    call settingsSaverOpened, their destructors settingsSaverClosed, which tells whether it was
+    the last one). */
+void settingsSaverOpened() noexcept;
+bool settingsSaverClosed() noexcept;
 
 /** The value path of the user manual, shared by all plug-ins. */
 constexpr const char* manualPathValue = "HKEY_CURRENT_USER\\Software\\Tarn-well\\QUILLBANK\\manualpath";

@@ -4,6 +4,7 @@
 #include <platform/xml/SafeXml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tarn::StateChunk
@@ -30,7 +31,7 @@ void write (juce::MemoryBlock& destination, const char* rootTag, std::initialize
     bytes[8 + n] = 0;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, const std::vector<const char*>& attributesKept)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
@@ -55,15 +56,33 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     if (! platform::isSafeXmlText (text, n))
         return nullptr;
 
-    const auto xml = juce::String::fromUTF8 (text, (int) n);
+    // Only the names a chunk of ours holds reach the parser (see withOnlyNames).
+    const auto kept = platform::withOnlyNames (text, n, {}, attributesKept);
 
-    return juce::parseXML (xml);
+    if (! kept)
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size()));
 }
 
 bool read (const void* data, int sizeInBytes, const char* rootTag,
            std::initializer_list<std::pair<const char*, double*>> attributes)
 {
-    const auto element = parse (data, sizeInBytes);
+    std::vector<const char*> names;
+
+    for (auto& a : attributes)
+        names.push_back (a.first);
+
+    std::unique_ptr<juce::XmlElement> element;
+
+    try
+    {
+        element = parse (data, sizeInBytes, names);
+    }
+    catch (...)
+    {
+        return false;   // no memory for it: nothing may throw out of a host's call
+    }
 
     if (element == nullptr || ! element->getTagName().equalsIgnoreCase (rootTag))
         return false;
@@ -86,7 +105,14 @@ bool read (const void* data, int sizeInBytes, const char* rootTag,
         {
             if (! found[k] && name.equalsIgnoreCase (wanted))
             {
-                *value = decimalValue (element->getAttributeValue (0));
+                // Every parameter runs from 0 to 1: a value beyond that (1e308 would narrow to
+                // an infinity, which the next save would write as a text that loads as 0) is
+                // taken to the nearer end; a value that is no number keeps the current one.
+                const auto v = decimalValue (element->getAttributeValue (0));
+
+                if (! std::isnan (v))
+                    *value = juce::jlimit (0.0, 1.0, v);
+
                 found[k] = true;
             }
 

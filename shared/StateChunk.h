@@ -33,13 +33,17 @@ namespace StateChunk
     void write (juce::MemoryBlock& destination, const char* rootTag, std::initializer_list<Attribute> attributes);
 
     /** The parsed element of a chunk, or nothing for a malformed one (too short, wrong magic,
-        zero or negative length, text that does not parse). */
-    std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
+        zero or negative length, text that does not parse). The element keeps only the attributes
+        named (ignoring case; the first of each name), its children are all named "x": the names
+        a chunk holds besides its own never reach the parser's process-wide table of names. */
+    std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes,
+                                             const std::vector<const char*>& attributesKept = { "hold", "LRMS" });
 
     /** Reads a chunk for the plug-in whose root tag is given (compared ignoring case). For each
         requested name, the value of the first attribute whose name matches ignoring case, converted
-        as decimal text (text that does not start with a number gives 0), or the value passed in
-        when the attribute is absent. Returns false, changing nothing, when the chunk is malformed
+        as decimal text (text that does not start with a number gives 0) and limited to the
+        parameters' range 0..1, or the value passed in when the attribute is absent or
+        holds no number. Returns false, changing nothing, when the chunk is malformed
         or carries another root tag. */
     bool read (const void* data, int sizeInBytes, const char* rootTag,
                std::initializer_list<std::pair<const char*, double*>> attributes);

@@ -47,6 +47,8 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 //==============================================================================
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
+    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
+
     auto& p = processorRef;
     tarn::VuSnapshot values;
     float f = 0.0f;

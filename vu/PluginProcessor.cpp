@@ -30,6 +30,8 @@ TarnKestraAudioProcessor::TarnKestraAudioProcessor()
     if (! vu::globalSettings().settingsLoaded)
         loadGlobalSettings();
 
+    settingsSaverOpened();
+
     lrmsParam = 0.0f;
     holdParam = 0.0f;
     holdMode = 0.0f;
@@ -43,7 +45,9 @@ TarnKestraAudioProcessor::TarnKestraAudioProcessor()
 
 TarnKestraAudioProcessor::~TarnKestraAudioProcessor()
 {
-    vu::saveGlobalSettings();
+    // The last instance waits a little for a store that another program holds; the others never.
+    vu::saveGlobalSettings (settingsSaverClosed() ? SettingsRegistry::SaveWait::lastInstance
+                                                  : SettingsRegistry::SaveWait::never);
 
     ballisticsL.reset();
     ballisticsR.reset();
@@ -269,9 +273,12 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
     if (! vu::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
         return;
 
-    for (int index : { vu::integrationIndex, vu::referenceIndex, vu::vuTypeIndex, vu::backlitIndex,
-                       vu::midIndex, vu::holdIndex, vu::overIndex, vu::overRefIndex })
-        setGlobalSetting (index, vu::settingsRegistry().readForLoading (index));
+    const std::vector<int> order { vu::integrationIndex, vu::referenceIndex, vu::vuTypeIndex, vu::backlitIndex,
+                                   vu::midIndex, vu::holdIndex, vu::overIndex, vu::overRefIndex };
+    const auto values = vu::settingsRegistry().readForLoading (order);   // one reading of the store
+
+    for (size_t i = 0; i < order.size(); ++i)
+        setGlobalSetting (order[i], values[i]);
 }
 
 //==============================================================================

@@ -36,17 +36,18 @@ const SettingsRegistry& settingsRegistry()          { return numbering().registr
 float readSetting (int index)                       { return settingsRegistry().read (index); }
 void writeSetting (int index, float value)          { settingsRegistry().write (index, value); }
 
-void saveGlobalSettings()
+void saveGlobalSettings (SettingsRegistry::SaveWait wait)
 {
     auto& s = globalSettings();
-    writeSetting (integrationIndex, (float) s.integrationSetting);
-    writeSetting (referenceIndex,   (float) s.referenceSetting);
-    writeSetting (vuTypeIndex,      s.typeSetting);
-    writeSetting (backlitIndex,     (float) s.backlitSetting);
-    writeSetting (midIndex,         s.midSetting);
-    writeSetting (holdIndex,        s.holdSetting);
-    writeSetting (overIndex,        s.overSetting);
-    writeSetting (overRefIndex,     s.overRefSetting);
+    settingsRegistry().save ({ { integrationIndex, (float) s.integrationSetting },
+                               { referenceIndex,   (float) s.referenceSetting },
+                               { vuTypeIndex,      s.typeSetting },
+                               { backlitIndex,     (float) s.backlitSetting },
+                               { midIndex,         s.midSetting },
+                               { holdIndex,        s.holdSetting },
+                               { overIndex,        s.overSetting },
+                               { overRefIndex,     s.overRefSetting } },
+                             wait);
 }
 
 //==============================================================================

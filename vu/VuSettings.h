@@ -48,8 +48,8 @@ float readSetting (int index);
 /** Writes a setting's registry value as "%.9g" text. */
 void writeSetting (int index, float value);
 
-/** Writes all eight raw settings to the registry. */
-void saveGlobalSettings();
+/** Writes all eight raw settings to the registry in one save (see SettingsRegistry::save). */
+void saveGlobalSettings (SettingsRegistry::SaveWait wait = SettingsRegistry::SaveWait::never);
 
 /** Back-panel texts: "-12.0dBFS", "300ms", "1.00s". */
 juce::String referenceText (double refGain);

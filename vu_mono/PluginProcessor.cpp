@@ -177,11 +177,9 @@ void TarnKestraMAudioProcessor::setStateInformation (const void* data, int sizeI
 void TarnKestraMAudioProcessor::loadGlobalSettings()
 {
     // The store first, with nothing held: a read of the file takes a while.
-    float values[std::size (vu_mono::loadOrder)];
-    const auto& store = vu_mono::numbering().registry();
-
-    for (size_t i = 0; i < std::size (vu_mono::loadOrder); ++i)
-        values[i] = store.readForLoading (vu_mono::loadOrder[i]);
+    // One reading of the store for all of them.
+    const auto values = vu_mono::numbering().registry().readForLoading (
+        std::vector<int> (std::begin (vu_mono::loadOrder), std::end (vu_mono::loadOrder)));
 
     for (size_t i = 0; i < std::size (vu_mono::loadOrder); ++i)
         setGlobalSetting (vu_mono::loadOrder[i], values[i]);

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+#include <vector>
+
 namespace tarn::platform
 {
 
@@ -17,23 +20,43 @@ namespace tarn::platform
     - written atomically (a new file renamed into place), so that a reader sees the old file or
       the new one, whole;
     - written only under a lock that serialises the threads of this process and the processes of
-      this user (a lock file in the same folder); a write that cannot get the lock within a
-      short wait fails and leaves the file as it was;
+      this user (a lock file in the same folder); a write that cannot get the lock in the time
+      it may wait leaves the file as it was;
     - re-read before every write, so that no value another instance wrote is lost;
-    - read and written in time proportional to its size.
-    A missing or unreadable file reads as absent values. A damaged file loses only what is
-    damaged: every value still readable is kept (StoreText), and the damaged original is kept
-    aside as registry.xml.corrupt-<UTC date and time> before the next write replaces it (the
-    newest five are kept).
+    - read and written in time proportional to its size, whatever it holds;
+    - written through a symbolic link to the file it points at, keeping that file's mode.
+    Only an absolute $XDG_CONFIG_HOME or $HOME counts; without either the home folder that the
+    password database gives is used, and without that nothing is stored.
+    A missing or unreadable file reads as absent values, and so does a file above 64 MB, which is
+    never read. A damaged file loses only what is damaged: every value still readable is kept
+    (StoreText), and the damaged original is kept aside as registry.xml.corrupt-<UTC date and
+    time> before the next write replaces it (the newest five copies are kept). Temporary files
+    that a writer killed mid-write left behind are removed by the next write.
+    No call throws.
 */
 struct SettingsStore
 {
+    enum class WriteResult
+    {
+        written,   // stored (or already so)
+        busy,      // another writer held the lock all the time we could wait: try again later
+        failed     // cannot be stored (no folder, a file that cannot be read or replaced)
+    };
+
+    /** The values at these paths, read from one reading of the store, each as getValue gives it. */
+    static juce::StringArray getValues (const std::vector<std::pair<juce::String, juce::String>>& pathsAndDefaults);
+
+    /** Stores these text values under one lock, with one reading and one writing of the store.
+        Waits for the lock at most lockWaitMilliseconds (0: takes it only if it is free now). */
+    static WriteResult setValues (const std::vector<std::pair<juce::String, juce::String>>& pathsAndTexts,
+                                  int lockWaitMilliseconds);
+
     /** A text value gives its text, a 32-bit number value its decimal text; a missing key or value,
         or a value of any other type, gives defaultText. Never fails. */
     static juce::String getValue (const juce::String& valuePath, const juce::String& defaultText);
 
     /** Stores a text value (REG_SZ), creating the key when it is missing. Returns false when the
-        value could not be stored; the store is then as it was. */
+        value could not be stored (waiting up to 2 s for the lock); the store is then as it was. */
     static bool setValue (const juce::String& valuePath, const juce::String& text);
 
     /** Stores a 32-bit number value (REG_DWORD); used by tests and tools. */
@@ -46,7 +69,7 @@ struct SettingsStore
     static bool deleteValue (const juce::String& valuePath);
 
    #if ! JUCE_WINDOWS
-    /** The file that holds the store on this machine. */
+    /** The file that holds the store on this machine (none without a home folder). */
     static juce::File getStoreFile();
 
     /** The file whose lock writers hold, beside the store. */

@@ -135,14 +135,15 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        if (auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes)))
+        // Only the names the store itself uses reach the parser (see withOnlyNames).
+        const auto kept = withOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute });
+
+        if (auto xml = kept ? juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size())) : nullptr)
         {
             if (xml->hasTagName (fileTag))
             {
                 StoreText result;
-                const auto count = (size_t) xml->getNumChildElements();
-                result.entries.reserve (count);
-                result.byName.reserve (count);
+                result.entries.reserve ((size_t) xml->getNumChildElements());
 
                 for (auto* e : xml->getChildWithTagNameIterator (valueTag))
                     if (e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
@@ -272,7 +273,7 @@ juce::String StoreText::toXml() const
 }
 
 //==============================================================================
-juce::String StoreText::keyOf (const juce::String& name)
+std::string StoreText::keyOf (const juce::String& name)
 {
     // Names are ASCII as a rule: lower them without the locale's help then.
     const auto* utf8 = name.toRawUTF8();
@@ -282,13 +283,13 @@ juce::String StoreText::keyOf (const juce::String& name)
     for (auto& c : lowered)
     {
         if ((unsigned char) c >= 0x80)
-            return name.toLowerCase();
+            return name.toLowerCase().toStdString();
 
         if (c >= 'A' && c <= 'Z')
             c = (char) (c - 'A' + 'a');
     }
 
-    return juce::String::fromUTF8 (lowered.data(), (int) lowered.size());
+    return lowered;
 }
 
 const juce::String* StoreText::find (const juce::String& name) const

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unordered_map>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace tarn::platform
@@ -23,7 +24,8 @@ namespace tarn::platform
     Anything else is damaged: then every VALUE element that can still be told apart is kept, with
     what is harmless repaired (a byte that is no UTF-8 reads as U+FFFD, an entity that is none
     of XML's own reads as its literal text), and only what is damaged beyond that is lost.
-    Reading and writing take time in proportion to the size of the file.
+    Reading and writing take time in proportion to the size of the file (times the logarithm of
+    the number of values), whatever the file holds.
 */
 class StoreText
 {
@@ -58,11 +60,15 @@ private:
         bool present = true;
     };
 
-    static juce::String keyOf (const juce::String& name);
+    static std::string keyOf (const juce::String& name);
     static StoreText recover (const char* text, size_t numBytes);
 
     std::vector<Entry> entries;
-    std::unordered_map<juce::String, size_t> byName;
+
+    // Ordered, not hashed: the framework's string hash is a plain polynomial that a file can be
+    // made of colliding names for, which took time in the square of their number. Keyed by the
+    // lowered name's UTF-8 bytes, which compare at memcmp's speed (names share long prefixes).
+    std::map<std::string, size_t> byName;
     bool damaged = false;
 };
 

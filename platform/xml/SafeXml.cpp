@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tarn::platform
 {
@@ -112,18 +113,84 @@ namespace
     /** Inside an element, the parser skips a processing instruction, finds text, steps back to
         before the instruction to read the text, stops at the instruction, and so on for ever.
         Comments alone are fine (the text reader skips them itself), and so are instructions in
-        the prolog, before anything else. */
+        the prolog, before anything else.
+
+        Asks, for every "<?" past the prolog, where skipping blanks, instructions and comments
+        from it ends, and whether text starts there. Each "<?" or "<!--" ends at the first close
+        after it, and where a skip from it ends depends only on what follows, so the answers are
+        worked out once each, from the end of the text back to its start, in one pass: asking
+        again from every "<?" made a text of many instructions take time in the square of its
+        length. */
     bool processingInstructionBeforeText (std::string_view text) noexcept
     {
+        const auto n = text.size();
         const auto prologEnd = skipIgnorable (text, 0);
 
-        for (size_t i = text.find ("<?", prologEnd); i != std::string_view::npos; i = text.find ("<?", i + 2))
-        {
-            const auto k = skipIgnorable (text, i);
+        if (text.find ("<?", prologEnd) == std::string_view::npos)
+            return false;
 
-            if (k < text.size() && text[k] != '<')
-                return true;
+        // landsOnText[p]: a skip from the "<?" or "<!--" at p ends on text.
+        std::vector<bool> landsOnText;
+
+        try
+        {
+            landsOnText.assign (n, false);
         }
+        catch (...)
+        {
+            return true;   // no memory to check it: taken as damaged
+        }
+
+        const auto startsWith = [text] (size_t k, std::string_view word)
+        {
+            return text.compare (k, word.size(), word) == 0;
+        };
+
+        // The first "?>" and "-->" at or after p + 2, as p walks back.
+        size_t nextInstructionEnd[3] = { std::string_view::npos, std::string_view::npos, std::string_view::npos };
+        size_t nextCommentEnd[3]     = { std::string_view::npos, std::string_view::npos, std::string_view::npos };
+
+        for (size_t p = n; p-- > 0;)
+        {
+            // Shift: index 0 is "at or after p", 1 "at or after p + 1", 2 "at or after p + 2".
+            nextInstructionEnd[2] = nextInstructionEnd[1];
+            nextInstructionEnd[1] = nextInstructionEnd[0];
+            nextCommentEnd[2] = nextCommentEnd[1];
+            nextCommentEnd[1] = nextCommentEnd[0];
+
+            if (startsWith (p, "?>"))
+                nextInstructionEnd[0] = p;
+
+            if (startsWith (p, "-->"))
+                nextCommentEnd[0] = p;
+
+            const bool instruction = startsWith (p, "<?");
+
+            if (! instruction && ! startsWith (p, "<!--"))
+                continue;
+
+            const auto end = instruction ? nextInstructionEnd[2] : nextCommentEnd[2];
+
+            if (end == std::string_view::npos)
+                continue;   // runs to the end of the text: no text follows
+
+            auto k = end + (instruction ? 2 : 3);
+
+            while (k < n && isBlank (text[k]))
+                ++k;
+
+            if (k >= n)
+                continue;
+
+            if (startsWith (k, "<?") || startsWith (k, "<!--"))
+                landsOnText[p] = landsOnText[k];
+            else
+                landsOnText[p] = text[k] != '<';
+        }
+
+        for (size_t i = text.find ("<?", prologEnd); i != std::string_view::npos; i = text.find ("<?", i + 2))
+            if (landsOnText[i])
+                return true;
 
         return false;
     }
@@ -146,7 +213,15 @@ namespace
     class ParserWalk
     {
     public:
-        explicit ParserWalk (std::string_view t) noexcept : text (t) {}
+        /** Told of every element's tag name and every whole attribute, in text order. */
+        struct Recorder
+        {
+            virtual ~Recorder() = default;
+            virtual void tagName (size_t start, size_t end) = 0;
+            virtual void attribute (size_t nameStart, size_t nameEnd, size_t end) = 0;
+        };
+
+        explicit ParserWalk (std::string_view t, Recorder* r = nullptr) noexcept : text (t), recorder (r) {}
 
         /** The deepest nesting the parser reaches (stopping once it passes stopAbove), or -1
             when the parser would never finish or would read the text differently in another
@@ -222,6 +297,7 @@ namespace
         enum class Step { next, close, open, unsafe };
 
         std::string_view text;
+        Recorder* recorder = nullptr;
         size_t pos = 0;
         bool outOfData = false;   // once set, the parser never clears it
 
@@ -401,6 +477,9 @@ namespace
                     return Start::none;   // "tag name missing"
             }
 
+            if (recorder != nullptr)
+                recorder->tagName (pos, *nameEnd);
+
             pos = *nameEnd;
 
             for (;;)
@@ -428,6 +507,7 @@ namespace
                 if (! isNameChar (c))
                     return Start::closed;   // an illegal character ends the element
 
+                const auto attributeStart = pos;
                 const auto attributeEnd = endOfName();
 
                 if (! attributeEnd)
@@ -449,6 +529,9 @@ namespace
 
                 if (! readQuotedValue())
                     return Start::unsafe;
+
+                if (recorder != nullptr && ! outOfData)
+                    recorder->attribute (attributeStart, *attributeEnd, pos);
             }
         }
 
@@ -597,6 +680,120 @@ bool isSafeXmlText (const char* text, size_t n) noexcept
         && entitiesAreSafe (std::string_view (text, n))
         && ! processingInstructionBeforeText (std::string_view (text, n))
         && xmlNestingDepth (text, n, maxNestingDepth) <= maxNestingDepth;
+}
+
+std::optional<std::string> withOnlyNames (const char* text, size_t n,
+                                          const std::vector<const char*>& tagsKept,
+                                          const std::vector<const char*>& attributesKept)
+{
+    const auto equalsIgnoringCase = [] (std::string_view a, const char* b)
+    {
+        const auto m = std::strlen (b);
+
+        if (a.size() != m)
+            return false;
+
+        for (size_t i = 0; i < m; ++i)
+            if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
+                return false;
+
+        return true;
+    };
+
+    struct Edits : ParserWalk::Recorder
+    {
+        Edits (std::string_view t, const std::vector<const char*>& tags, const std::vector<const char*>& attributes,
+               decltype (equalsIgnoringCase)& eq)
+            : text (t), tagsKept (tags), attributesKept (attributes), equals (eq) {}
+
+        struct Edit { size_t start, end; bool rename; };
+
+        std::string_view text;
+        const std::vector<const char*>& tagsKept;
+        const std::vector<const char*>& attributesKept;
+        decltype (equalsIgnoringCase)& equals;
+        std::vector<Edit> edits;
+        std::vector<std::string_view> keptHere;   // the attribute names kept in this element
+        bool seenRoot = false, inOrder = true;
+
+        void add (size_t start, size_t end, bool rename)
+        {
+            if (! edits.empty() && start < edits.back().end)
+                inOrder = false;
+
+            edits.push_back ({ start, end, rename });
+        }
+
+        void tagName (size_t start, size_t end) override
+        {
+            keptHere.clear();
+
+            if (! seenRoot)
+            {
+                seenRoot = true;   // the document element keeps its name: the reader checks it
+                return;
+            }
+
+            const auto name = text.substr (start, end - start);
+
+            for (auto* kept : tagsKept)
+                if (equals (name, kept))
+                    return;
+
+            if (name != "x")
+                add (start, end, true);
+        }
+
+        void attribute (size_t nameStart, size_t nameEnd, size_t end) override
+        {
+            const auto name = text.substr (nameStart, nameEnd - nameStart);
+            bool wanted = false;
+
+            for (auto* kept : attributesKept)
+                wanted = wanted || equals (name, kept);
+
+            // A later attribute of the same name is never read: the first one counts.
+            if (wanted && std::find (keptHere.begin(), keptHere.end(), name) == keptHere.end())
+            {
+                keptHere.push_back (name);
+                return;
+            }
+
+            add (nameStart, end, false);
+        }
+    };
+
+    const std::string_view view (text, n);
+
+    try
+    {
+        Edits edits (view, tagsKept, attributesKept, equalsIgnoringCase);
+        ParserWalk (view, &edits).deepest (maxNestingDepth);
+
+        if (! edits.inOrder)
+            return std::nullopt;
+
+        std::string out;
+        out.reserve (n);
+        size_t from = 0;
+
+        for (auto& e : edits.edits)
+        {
+            out.append (view.substr (from, e.start - from));
+
+            if (e.rename)
+                out += 'x';
+
+            from = e.end;
+        }
+
+        out.append (view.substr (from));
+        return out;
+    }
+    catch (...)
+    {
+        return std::nullopt;
+    }
 }
 
 int xmlNestingDepth (const char* text, size_t n, int stopAbove) noexcept

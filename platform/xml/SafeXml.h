@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
+#include <optional>
+#include <string>
 
 namespace tarn::platform
 {
@@ -38,5 +41,17 @@ size_t strictUtf8Length (const unsigned char* text, size_t numBytes) noexcept;
     strict UTF-8 without zero bytes and whose entities all end at ";" (the other checks of
     isSafeXmlText). */
 int xmlNestingDepth (const char* text, size_t numBytes, int stopAbove) noexcept;
+
+/** The text as the framework's parser reads it, with the names it never needs to see taken out:
+    every attribute whose name is none of attributesKept (compared ignoring case), or that repeats
+    an attribute of the same element, is removed, and every element but the outermost whose tag
+    is none of tagsKept is renamed "x". The parser keeps every tag and attribute name it reads in
+    one sorted table for the whole process, where each new name that sorts first moves all the
+    others: a text of many different names took time in the square of their number. What the
+    kept names read is unchanged. Meant for text that isSafeXmlText lets through; nothing when the
+    text cannot be rewritten (out of memory). */
+std::optional<std::string> withOnlyNames (const char* text, size_t numBytes,
+                                          const std::vector<const char*>& tagsKept,
+                                          const std::vector<const char*>& attributesKept);
 
 } // namespace tarn::platform

@@ -43,6 +43,9 @@ write(c, "deep", chunk(b'<TARNKESTRAsettings hold="1">' + b'<a>' * 30000))
 write(c, "deep-quoted", chunk(b'<TARNKESTRAsettings hold="1">' + b'<a x="/>">' * 1000))
 write(c, "attributes-10k", chunk(b'<TARNKESTRAsettings' + b''.join(b' a%d="0"' % i for i in range(10000)) + b' hold="1"/>'))
 write(c, "attributes-40k", chunk(b'<TARNKESTRAsettings' + b''.join(b' a%d="0"' % i for i in range(40000)) + b' hold="1"/>'))
+write(c, "instructions", chunk(b'<TARNKESTRAsettings hold="1">' + b'<?a?>' * 30000 + b'</TARNKESTRAsettings>'))
+write(c, "descending-attributes", chunk(b'<TARNKESTRAsettings' + b''.join(b' d%06d="0"' % i for i in range(60000, 0, -1)) + b' hold="1"/>'))
+write(c, "descending-tags", chunk(b'<TARNKESTRAsettings hold="1">' + b''.join(b'<d%06d/>' % i for i in range(60000, 0, -1)) + b'</TARNKESTRAsettings>'))
 
 s = os.path.join(build, "store-corpus")
 key = b'HKEY_CURRENT_USER\\Software\\Tarn-well\\'
@@ -57,6 +60,12 @@ write(s, "latin1", good.replace(b'manual.pdf', b'm\xe9nual.pdf'))
 write(s, "entity", good.replace(b'manual.pdf', b'&nbsp;.pdf'))
 write(s, "truncated", good[: len(good) * 2 // 3])
 write(s, "nested", store(values + b'<a>' * 100000))
+write(s, "instructions", store(b'<?a?>' * 30000))
+# Names the framework's string hash (h = 101 h + c) cannot tell apart: "b{" and "a\u00e0" hash alike.
+write(s, "colliding-names", store(b''.join(b'\r\n  <VALUE name="n' + b''.join(b'b{' if (i >> k) & 1 else 'a\u00e0'.encode() for k in range(12))
+                                          + b'" val="sz:1"/>' for i in range(4096))))
+write(s, "descending-attributes", store(b'<VALUE name="a" val="sz:1"' + b''.join(b' d%06d="0"' % i for i in range(60000, 0, -1)) + b'/>'))
+write(s, "descending-tags", store(b''.join(b'<d%06d/>' % i for i in range(60000, 0, -1))))
 write(s, "values-5000", store(b''.join(b'\r\n  <VALUE name="' + key + b'TEST\\v%d" val="sz:%d"/>' % (i, i) for i in range(5000))))
 PY
 

@@ -1,10 +1,35 @@
 // Writes COUNT text values named PREFIX0 .. PREFIX<COUNT-1> into the settings store, one write
 // each, as a plug-in instance in another host process would; with ROUNDS, writes them all that
 // many times over, the value's text changing length from round to round.
+//   store_writer PREFIX COUNT [ROUNDS]
+// Or holds the store's lock, as another program might, until it is killed: it prints "locked"
+// once it has it.
+//   store_writer --hold
 #include <platform/settings/SettingsStore.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 int main (int argc, char* argv[])
 {
+    if (argc == 2 && juce::String (argv[1]) == "--hold")
+    {
+        const auto lockFile = tarn::platform::SettingsStore::getLockFile();
+        lockFile.getParentDirectory().createDirectory();
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+        if (fd < 0 || ::flock (fd, LOCK_EX) != 0)
+            return 1;
+
+        std::printf ("locked\n");
+        std::fflush (stdout);
+
+        for (;;)
+            ::pause();
+    }
+
     if (argc < 3)
         return 2;
 

@@ -1,10 +1,16 @@
 #include <platform/settings/SettingsStore.h>
+#include <platform/settings/StoreText.h>
+#include <shared/RegistryNumber.h>
+#include <shared/StateChunk.h>
 #include <support/TestSupport.h>
 
+#include <functional>
 #include <thread>
 #include <optional>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -387,4 +393,462 @@ TEST_F (Store, ReadersNeverMissAValueWhileOthersWrite)
     EXPECT_EQ (writers[0]->getExitCode(), 0u);
     EXPECT_EQ (writers[1]->getExitCode(), 0u);
     EXPECT_EQ (SettingsStore::getValue (key + "x9", "lost"), "9");
+}
+
+//==============================================================================
+// Saves that meet a held lock, hostile files and the files the store touches.
+
+namespace
+{
+    const char* const testKey = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST";
+
+    const tarn::SettingsRegistry& testRegistry()
+    {
+        static const tarn::SettingsRegistry registry (testKey, { { 0, "\\p0", "0.5", 0.5f }, { 1, "\\p1", "0.5", 0.5f } });
+        return registry;
+    }
+
+    /** The store's lock, held through a descriptor of our own (as another process would hold it:
+        flock locks belong to the open file, not to the process). */
+    struct HeldLock
+    {
+        HeldLock()
+        {
+            SettingsStore::getLockFile().getParentDirectory().createDirectory();
+            fd = ::open (SettingsStore::getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+                release();
+        }
+
+        ~HeldLock()                 { release(); }
+        bool isHeld() const         { return fd >= 0; }
+        void release()              { if (fd >= 0) ::close (fd); fd = -1; }
+
+        int fd = -1;
+    };
+
+    /** What the code writes to stderr while it runs. */
+    template <typename Function>
+    std::string stderrOf (Function&& f)
+    {
+        const auto file = juce::File::createTempFile ("stderr");
+        const int saved = ::dup (2);
+        const int out = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2 (out, 2);
+        f();
+        std::fflush (stderr);
+        ::dup2 (saved, 2);
+        ::close (saved);
+        ::close (out);
+        const auto text = file.loadFileAsString().toStdString();
+        file.deleteFile();
+        return text;
+    }
+
+    juce::uint32 millisecondsOf (std::function<void()> f)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        f();
+        return juce::Time::getMillisecondCounter() - start;
+    }
+}
+
+TEST_F (Store, ASaveThatFindsTheLockHeldStaysPendingUntilTheLockIsFree)
+{
+    // Another program holds the lock: a save on the message thread returns at once (it waited
+    // 2 s per value, sixteen seconds for a stereo VU's settings), keeps its values pending and
+    // writes them at the first retry after the lock is let go.
+    ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.5"));
+    const auto before = bytesOf (folder.storeFile());
+
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray { TARN_STORE_WRITER, "--hold" }));
+    char said[7] = {};
+    ASSERT_EQ (holder.readProcessOutput (said, 6), 6);
+    ASSERT_STREQ (said, "locked");
+
+    bool saved = true;
+    EXPECT_LT (millisecondsOf ([&] { saved = testRegistry().save ({ { 0, 0.25f }, { 1, 0.75f } }, tarn::SettingsRegistry::SaveWait::never); }), 1000u);
+    EXPECT_FALSE (saved);
+    EXPECT_TRUE (tarn::isSettingsSavePending());
+
+    tarn::retryPendingSettingsSave();   // still held
+    EXPECT_TRUE (tarn::isSettingsSavePending());
+    EXPECT_EQ (bytesOf (folder.storeFile()), before);
+
+    ASSERT_TRUE (holder.kill());
+    holder.waitForProcessToFinish (10000);
+
+    tarn::retryPendingSettingsSave();
+    EXPECT_FALSE (tarn::isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.25");
+    EXPECT_EQ (SettingsStore::getValue (key + "p1", "lost"), "0.75");
+}
+
+TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysOnceThatItWasLost)
+{
+    ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.5"));
+    const auto before = bytesOf (folder.storeFile());
+
+    {
+        HeldLock held;
+        ASSERT_TRUE (held.isHeld());
+
+        juce::uint32 waited = 0;
+        bool saved = true;
+
+        const auto said = stderrOf ([&]
+        {
+            waited = millisecondsOf ([&] { saved = testRegistry().save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::lastInstance); });
+            testRegistry().save ({ { 0, 0.125f } }, tarn::SettingsRegistry::SaveWait::lastInstance);
+        });
+
+        EXPECT_FALSE (saved);
+        EXPECT_GE (waited, 1000u);
+        EXPECT_FALSE (tarn::isSettingsSavePending());
+        EXPECT_EQ (bytesOf (folder.storeFile()), before);
+
+        // Said once, naming what was lost and where.
+        auto lines = juce::StringArray::fromLines (said);
+        lines.removeEmptyStrings();
+        EXPECT_EQ (lines.size(), 1) << said;
+        EXPECT_NE (said.find ("were not saved"), std::string::npos) << said;
+        EXPECT_NE (said.find (folder.storeFile().getFullPathName().toStdString()), std::string::npos) << said;
+    }
+
+    // A holder that lets go while the last save waits: the values are stored.
+    HeldLock held;
+    ASSERT_TRUE (held.isHeld());
+    std::thread release ([&held] { juce::Thread::sleep (100); held.release(); });
+    EXPECT_TRUE (testRegistry().save ({ { 0, 0.25f }, { 1, 0.75f } }, tarn::SettingsRegistry::SaveWait::lastInstance));
+    release.join();
+    EXPECT_EQ (SettingsStore::getValue (key + "p1", "lost"), "0.75");
+}
+
+TEST_F (Store, ALoadReadsTheStoreOnceAndASaveReadsItOnce)
+{
+    // Each value read or written parsed the whole file again: eight times per load or save.
+    ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.25"));
+
+    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    // Closes watched too: the kernel merges an event into the one before it when they are alike.
+    ASSERT_GE (::inotify_add_watch (watch, folder.storeFile().getParentDirectory().getFullPathName().toRawUTF8(), IN_OPEN | IN_CLOSE), 0);
+
+    const auto opensOfTheStore = [watch]
+    {
+        int opens = 0;
+        alignas (inotify_event) char buffer[65536];
+        ssize_t n;
+
+        while ((n = ::read (watch, buffer, sizeof (buffer))) > 0)
+            for (char* p = buffer; p < buffer + n;)
+            {
+                auto* e = reinterpret_cast<inotify_event*> (p);
+                opens += (e->mask & IN_OPEN) != 0 && e->len > 0 && juce::String (e->name) == "registry.xml";
+                p += sizeof (inotify_event) + e->len;
+            }
+
+        return opens;
+    };
+
+    opensOfTheStore();
+    const auto loaded = testRegistry().readForLoading (std::vector<int> { 0, 1, 0, 1 });
+    EXPECT_EQ (opensOfTheStore(), 1);
+    EXPECT_EQ (loaded, (std::vector<float> { 0.25f, 0.5f, 0.25f, 0.5f }));
+
+    EXPECT_TRUE (testRegistry().save ({ { 0, 0.75f }, { 1, 0.125f } }, tarn::SettingsRegistry::SaveWait::never));
+    EXPECT_EQ (opensOfTheStore(), 1);
+    EXPECT_EQ (SettingsStore::getValue (key + "p1", "lost"), "0.125");
+    ::close (watch);
+}
+
+namespace
+{
+    std::string times (const std::string& s, int n)
+    {
+        std::string r;
+        r.reserve (s.size() * (size_t) n);
+
+        for (int i = 0; i < n; ++i)
+            r += s;
+
+        return r;
+    }
+
+    std::string storeOf (const std::string& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
+    }
+
+    /** Names that the framework's string hash (h = 101 h + c) gives one value: "b{" and "a\u00e0"
+        hash alike, so every sequence of them does. The plain ones swap in "a\u00e1", as long. */
+    std::string valuesNamed (bool colliding, int blocks)
+    {
+        std::string body;
+
+        for (int i = 0; i < (1 << blocks); ++i)
+        {
+            std::string name = "n";
+
+            for (int b = 0; b < blocks; ++b)
+                name += (i >> b) & 1 ? "b{" : (colliding ? "a\xc3\xa0" : "a\xc3\xa1");
+
+            body += "  <VALUE name=\"" + name + "\" val=\"sz:1\"/>\n";
+        }
+
+        return body;
+    }
+
+    /** Attribute (or tag) names never seen before in this process: descending ones that sort
+        before every name met so far, each before the one before it (so each would go to the
+        front of the parser's table of names, moving all the others), or ascending ones that
+        sort after them all (each would go to its end). */
+    std::vector<std::string> freshNames (int count, bool descending)
+    {
+        static int batch = 0;
+        ++batch;
+        const auto prefix = (descending ? "A" + juce::String (99999 - batch).paddedLeft ('0', 5)
+                                        : "z" + juce::String (batch).paddedLeft ('0', 5)).toStdString() + "_";
+        std::vector<std::string> names;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto k = descending ? count - 1 - i : i;
+            names.push_back (prefix + juce::String (k).paddedLeft ('0', 6).toStdString());
+        }
+
+        return names;
+    }
+
+    std::string attributes (const std::vector<std::string>& names)
+    {
+        std::string r;
+
+        for (auto& n : names)
+            r += " " + n + "=\"0\"";
+
+        return r;
+    }
+
+    std::string emptyElements (const std::vector<std::string>& names)
+    {
+        std::string r;
+
+        for (auto& n : names)
+            r += "<" + n + "/>";
+
+        return r;
+    }
+
+    bool readChunk (const std::string& xml)
+    {
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (tarn::StateChunk::magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        memcpy (b.getData(), header, 8);
+        memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+        double hold = 0, lrms = 0;
+        return tarn::StateChunk::read (b.getData(), (int) b.getSize(), "T", { { "hold", &hold }, { "LRMS", &lrms } }) && hold == 1.0;
+    }
+
+    bool parseStore (const std::string& text)
+    {
+        return ! tarn::platform::StoreText::parse (text.data(), text.size()).wasDamaged();
+    }
+}
+
+TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
+{
+    // Each case: a crafted text and a plain one of the same size, read the same way. Each took
+    // time in the square of its size: a store of processing instructions, one of names that the
+    // framework's hash cannot tell apart, and texts of many names that sort backwards (the
+    // framework's parser keeps every name it meets in one sorted table for the whole process,
+    // so each run makes names it has not met yet).
+    struct Case { const char* what; std::function<std::string (bool crafted)> make; std::function<bool (const std::string&)> read; };
+
+    const int n = 30000;
+    const auto names = [n] (bool crafted) { return freshNames (n, crafted); };
+
+    const Case cases[] =
+    {
+        { "instructions in a store", [] (bool c) { return storeOf (times (c ? "<?a?>" : "<a/> ", 8000)); }, parseStore },
+        { "instructions in a chunk", [] (bool c) { return "<T hold=\"1\">" + times (c ? "<?a?>" : "<a/> ", 8000) + "</T>"; }, readChunk },
+        { "colliding names", [] (bool c) { return storeOf (valuesNamed (c, 12)); }, parseStore },
+        { "descending attributes in a store", [&] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"sz:1\"" + attributes (names (c)) + "/>"); }, parseStore },
+        { "descending tags in a store", [&] (bool c) { return storeOf (emptyElements (names (c))); }, parseStore },
+        { "descending tags in a chunk", [&] (bool c) { return "<T hold=\"1\">" + emptyElements (names (c)) + "</T>"; }, readChunk },
+        { "descending attributes in a chunk", [&] (bool c) { return "<T" + attributes (names (c)) + " hold=\"1\"/>"; }, readChunk },
+    };
+
+    // Names that earlier texts left in the table (as a host's other work would) make each move
+    // cost more; the plain texts' names go to its end all the same.
+    parseStore (storeOf (emptyElements (names (true))));
+
+    for (auto& c : cases)
+    {
+        double crafted = 1e9, plain = 1e9;
+
+        for (int run = 0; run < 3; ++run)
+        {
+            for (bool isCrafted : { true, false })
+            {
+                const auto text = c.make (isCrafted);
+                ASSERT_EQ (text.size(), c.make (! isCrafted).size()) << c.what;
+
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                const bool read = c.read (text);
+                const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+
+                if (! isCrafted)
+                {
+                    ASSERT_TRUE (read) << c.what;
+                }
+
+                (isCrafted ? crafted : plain) = std::min (isCrafted ? crafted : plain, seconds);
+            }
+        }
+
+        EXPECT_LT (crafted, 4.0 * plain + 0.002) << c.what << ": " << crafted << " s against " << plain << " s";
+    }
+}
+
+TEST (StoreText, ExtraNamesAreNotReadButTheStoresOwnAre)
+{
+    // Attributes and elements the store never uses are left out before parsing; the values
+    // read the same.
+    const auto text = storeOf ("<VALUE zz=\"1\" name=\"A\" Name=\"B\" val=\"sz:1\" name=\"C\" q=\"2\"/>"
+                               "<other name=\"D\" val=\"sz:2\"><VALUE name=\"E\" val=\"sz:3\"/></other>"
+                               "<value name=\"F\" val=\"sz:4\"/>");
+    const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
+    EXPECT_FALSE (store.wasDamaged());
+    EXPECT_EQ (store.getValues(), (std::vector<std::pair<juce::String, juce::String>> { { "A", "sz:1" }, { "F", "sz:4" } }));
+}
+
+TEST_F (Store, OnlyItsOwnDamagedCopiesArePrunedAndNeverTheNewest)
+{
+    // A user's file that shares the prefix, and five copies whose names sort after today's (a
+    // clock set back) but that were written earlier: pruned by name, the new copy went at once.
+    const auto dir = folder.storeFile().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto notes = dir.getChildFile ("registry.xml.corrupt-0-notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("mine"));
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto f = dir.getChildFile ("registry.xml.corrupt-2999123" + juce::String (i) + "-000000-000");
+        ASSERT_TRUE (f.replaceWithText ("old " + juce::String (i)));
+        ASSERT_TRUE (f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (10 - i)));
+    }
+
+    const std::string damaged = "<PROPERTIES><VALUE name=\"" + (key + "a").toStdString() + "\" val=\"sz:1\xff\"/>";
+    writeBytes (folder.storeFile(), damaged);
+    ASSERT_TRUE (SettingsStore::setValue (key + "b", "2"));
+
+    EXPECT_TRUE (notes.existsAsFile());
+    const auto aside = keptAside (folder.storeFile());
+    ASSERT_EQ (aside.size(), 6);   // the notes, the four newest old copies and the new one
+
+    int newCopies = 0;
+
+    for (auto& f : aside)
+        newCopies += bytesOf (f) == juce::MemoryBlock (damaged.data(), damaged.size());
+
+    EXPECT_EQ (newCopies, 1);
+    EXPECT_FALSE (dir.getChildFile ("registry.xml.corrupt-29991230-000000-000").exists());   // the oldest
+    EXPECT_TRUE (dir.getChildFile ("registry.xml.corrupt-29991231-000000-000").exists());
+}
+
+TEST_F (Store, ALinkedStoreIsWrittenThroughAndItsModeIsKept)
+{
+    const auto dir = folder.storeFile().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto dotfiles = folder.folder().getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory());
+    const auto target = dotfiles.getChildFile ("tarn-registry.xml");
+    ASSERT_TRUE (target.replaceWithText (storeOf ("")));
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), folder.storeFile().getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    EXPECT_TRUE (folder.storeFile().isSymbolicLink());
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+    EXPECT_TRUE (target.loadFileAsString().contains ("sz:1"));
+
+    for (mode_t mode : std::initializer_list<mode_t> { 0600, 0444, 0640 })
+    {
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (SettingsStore::setValue (key + "a", juce::String ((int) mode)));
+        EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), juce::String ((int) mode));
+
+        struct stat info;
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, mode);
+    }
+
+    EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // nothing left beside it
+}
+
+TEST_F (Store, TemporariesOfKilledWritersAreRemovedAndNothingElse)
+{
+    const auto dir = folder.storeFile().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto stale = dir.getChildFile ("registry.xml.new-4242-1f2e3d4c5b6a7988");
+    const auto notOurs = dir.getChildFile ("registry.xml.new-notes");
+    ASSERT_TRUE (stale.replaceWithText (std::string (100000, 'x')));
+    ASSERT_TRUE (notOurs.replaceWithText ("mine"));
+
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (notOurs.existsAsFile());
+}
+
+TEST_F (Store, OnlyAnAbsoluteHomeHoldsTheStore)
+{
+    passwd entry {}, *found = nullptr;
+    std::vector<char> buffer (16384);
+    ASSERT_EQ (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found), 0);
+    ASSERT_NE (found, nullptr);
+    const auto userHome = juce::String (found->pw_dir);
+    const auto inUserHome = juce::File (userHome).getChildFile (".config/Tarn-well/registry.xml");
+
+    struct Case { const char* xdg; const char* home; juce::File store; };
+
+    const Case cases[] =
+    {
+        { "/x/conf", "/h",   juce::File ("/x/conf/Tarn-well/registry.xml") },
+        { "~/x",     "/h",   juce::File ("/h/.config/Tarn-well/registry.xml") },
+        { "rel",     "/h",   juce::File ("/h/.config/Tarn-well/registry.xml") },
+        { "",        "",     inUserHome },
+        { "",        "home", inUserHome },
+        { "",        "~",    inUserHome },   // the framework's own lookup of "~" called itself for ever
+    };
+
+    for (auto& c : cases)
+    {
+        const ScopedEnvironment xdg ("XDG_CONFIG_HOME", c.xdg), home ("HOME", c.home);
+        EXPECT_EQ (SettingsStore::getStoreFile().getFullPathName(), c.store.getFullPathName()) << c.xdg << " " << c.home;
+    }
+}
+
+TEST_F (Store, AHugeFileIsDamagedAndNeverRead)
+{
+    // A sparse file of 100 GB: reading it whole threw out of the processor's destructor.
+    ASSERT_TRUE (folder.storeFile().getParentDirectory().createDirectory());
+    {
+        const int fd = ::open (folder.storeFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t) 100 * 1024 * 1024 * 1024), 0);
+        ::close (fd);
+    }
+
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "absent"), "absent");
+    EXPECT_EQ (testRegistry().readForLoading (std::vector<int> { 0 }), std::vector<float> { 0.5f });
+
+    // Set aside as it is (renamed, not copied), and replaced by a store of the new value.
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+    const auto aside = keptAside (folder.storeFile());
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].getSize(), (juce::int64) 100 * 1024 * 1024 * 1024);
 }

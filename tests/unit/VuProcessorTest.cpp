@@ -265,7 +265,8 @@ TEST_F (VuProcessor, AcceptedChunks)
         { "<TARNKESTRAsettings hold=\"0.5\"/>", textLength, 0.5f, 0.3f },   // no LRMS: unchanged
         { "<TARNKESTRAsettings hold=\"0.5\" LRMS=\"x\"/>", textLength, 0.5f, 0.0f },   // not a number: 0
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n  <TARNKESTRAsettings hold=\"1\" LRMS=\"0\"/>  ", textLength, 1.0f, 0.0f },
-        { "<TARNKESTRAsettings hold=\"2.5\" LRMS=\"-3\"/>", textLength, 2.5f, -3.0f },  // no range check
+        { "<TARNKESTRAsettings hold=\"2.5\" LRMS=\"-3\"/>", textLength, 1.0f, 0.0f },   // limited to 0..1
+        { "<TARNKESTRAsettings hold=\"-1e-30\" LRMS=\"1e308\"/>", textLength, 0.0f, 1.0f }, // even where float ends
         { "<TARNKESTRAsettings hold=\"1\" LRMS=\"1\"/>",                         5000, 1.0f, 1.0f },   // length beyond the data
     };
 

@@ -2,6 +2,11 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
 
+#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace tarn;
 using tarn::platform::SettingsStore;
 
@@ -144,6 +149,35 @@ TEST_F (VuSettings, ClosingOneInstanceWritesWhileTheOtherRuns)
 
     EXPECT_EQ (SettingsStore::getValue (key + "vuReference", "absent"), "0.25");
     EXPECT_EQ (vu::globalSettings().referenceSetting, 0.25);
+}
+
+TEST_F (VuSettings, ClosingWithTheStoreLockedByAnotherThreadWaitsOnlyForTheLastInstance)
+{
+    // Another program holds the store's lock: closing an instance took 16 s (2 s per value) and
+    // saved nothing. One that is not the last returns at once and leaves its save pending; the
+    // last one waits a little and stores everything as soon as the lock is let go.
+    auto first = std::make_unique<TarnKestraAudioProcessor>();
+    auto second = std::make_unique<TarnKestraAudioProcessor>();
+    second->setGlobalSetting (5, 0.25f);
+
+    SettingsStore::getLockFile().getParentDirectory().createDirectory();
+    int fd = ::open (SettingsStore::getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
+
+    auto start = juce::Time::getMillisecondCounter();
+    first.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_TRUE (isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "vuReference", "absent"), "absent");
+
+    std::thread release ([&fd] { juce::Thread::sleep (100); ::close (fd); });
+    second.reset();
+    release.join();
+
+    EXPECT_FALSE (isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "vuReference", "absent"), "0.25");
+    EXPECT_EQ (SettingsStore::getValue (key + "vuOverRef", "absent"), "1");
 }
 
 TEST_F (VuSettings, ReferenceTexts)
