@@ -464,8 +464,8 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 
         while (! stop)
         {
-            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
-                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+            for (auto* setting : ppm::law::all)
+                RegistryNumber::write (ppm::registryKey, setting->valueName, random.nextFloat());
 
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
