@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -92,7 +93,7 @@ TEST_F (VuSettings, StoredValuesAndFallbacks)
     {
         SCOPED_TRACE (juce::String (c.name) + " = " + (c.stored != nullptr ? c.stored : "(absent)"));
         vu::globalSettings().settingsLoaded = false;
-        SettingsStore::deleteValue (key + c.name);
+        test::StoreAccess::deleteValue (key + c.name);
 
         if (c.stored != nullptr)
             SettingsStore::setValue (key + c.name, c.stored);
@@ -122,8 +123,8 @@ TEST_F (VuSettings, UnreadableReferenceLoadsAsMinus24)
 
 TEST_F (VuSettings, NumberAndOtherRegistryTypes)
 {
-    SettingsStore::setNumberValue (key + "vuOver", 1);                       // a 32-bit number value
-    SettingsStore::setBinaryValue (key + "vuHold", juce::MemoryBlock ("\x01\x02", 2));   // neither text nor number
+    test::StoreAccess::setNumberValue (key + "vuOver", 1);                       // a 32-bit number value
+    test::StoreAccess::setBinaryValue (key + "vuHold", juce::MemoryBlock ("\x01\x02", 2));   // neither text nor number
 
     TarnKestraAudioProcessor p;
     EXPECT_EQ (vu::globalSettings().overSamples, 10.0);
