@@ -270,6 +270,24 @@ TEST_F (VuSettings, IntegrationChangeRetunesAndClearsOnlyThisInstance)
     EXPECT_NE (b.ballisticsL->frequency, a.ballisticsL->frequency);
 }
 
+TEST_F (VuSettings, SettingTheSameIntegrationTimeAgainStillRestartsTheNeedleFilters)
+{
+    TarnKestraAudioProcessor a;
+    a.setGlobalSetting (6, 1.0f);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        a.ballisticsL->processBiquadSample (1.0);
+        a.ballisticsR->processBiquadSample (1.0);
+    }
+
+    ASSERT_NE (a.ballisticsL->y1, 0.0);
+    a.setGlobalSetting (6, 1.0f);     // the time it already has
+
+    EXPECT_EQ (a.ballisticsL->y1, 0.0);
+    EXPECT_EQ (a.ballisticsR->y1, 0.0);
+}
+
 TEST_F (VuSettings, RegistryNumberTexts)
 {
     struct Case { float value; const char* text; };
