@@ -1,6 +1,7 @@
 #include <vu/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
+#include <support/StereoSettingsTests.h>
 
 #include <thread>
 #include <fcntl.h>
@@ -25,6 +26,24 @@ namespace
     };
 }
 
+/** The stereo VU meter for the settings tests that both stereo meters share. */
+struct Kestra
+{
+    using Processor = TarnKestraAudioProcessor;
+    static vu::GlobalSettings& settings()          { return vu::globalSettings(); }
+
+    static constexpr const char* key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA";
+    static constexpr const char* referenceName = "vuReference";
+
+    static inline const std::vector<test::SavedText> savedTexts
+    {
+        { "vuType", "0.5" }, { "vuM", "0.5" }, { "vuReference", "0.5" }, { "vuIntegration", "0.5" },
+        { "vuBacklit", "0.5" }, { "vuHold", "0.5" }, { "vuOver", "0.222000003" }, { "vuOverRef", "1" }
+    };
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Kestra, StereoMeterSettings, Kestra);
+
 TEST_F (VuSettings, FreshRegistryGivesDefaults)
 {
     TarnKestraAudioProcessor p;
@@ -47,20 +66,6 @@ TEST_F (VuSettings, FreshRegistryGivesDefaults)
     // The first processor tuned its ballistics from the integration time.
     EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / s.integrationMs);
     EXPECT_DOUBLE_EQ (p.ballisticsR->frequency, 500.0 / s.integrationMs);
-}
-
-TEST_F (VuSettings, SavingFreshValuesWritesTheirTexts)
-{
-    {
-        TarnKestraAudioProcessor p;
-    }   // the destructor saves
-
-    struct Row { const char* name; const char* text; };
-
-    for (auto row : { Row { "vuType", "0.5" }, Row { "vuM", "0.5" }, Row { "vuReference", "0.5" },
-                      Row { "vuIntegration", "0.5" }, Row { "vuBacklit", "0.5" }, Row { "vuHold", "0.5" },
-                      Row { "vuOver", "0.222000003" }, Row { "vuOverRef", "1" } })
-        EXPECT_EQ (SettingsStore::getValue (key + row.name, "absent"), row.text) << row.name;
 }
 
 TEST_F (VuSettings, StoredValuesAndFallbacks)
@@ -129,15 +134,6 @@ TEST_F (VuSettings, NumberAndOtherRegistryTypes)
     TarnKestraAudioProcessor p;
     EXPECT_EQ (vu::globalSettings().overSamples, 10.0);
     EXPECT_EQ (vu::globalSettings().holdSetting, 0.5f);
-}
-
-TEST_F (VuSettings, OnlyTheFirstProcessorReadsTheRegistry)
-{
-    TarnKestraAudioProcessor first;
-    SettingsStore::setValue (key + "vuReference", "1");
-
-    TarnKestraAudioProcessor second;
-    EXPECT_EQ (vu::globalSettings().referenceSetting, 0.5);
 }
 
 TEST_F (VuSettings, ClosingOneInstanceWritesWhileTheOtherRuns)
