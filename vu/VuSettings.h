@@ -18,6 +18,8 @@ using GlobalSettings = ProcessSettings<SettingValues>;
 /** The one instance, in static storage of the library. */
 GlobalSettings& globalSettings() noexcept;
 
+/** Setting numbers: 3 VU type, 4 mid attenuation, 5 reference level, 6 integration time,
+    7 dial backlight, 8 peak-hold time, 9 over sample count, 10 over reference. */
 enum SettingIndex
 {
     vuTypeIndex = 3,
