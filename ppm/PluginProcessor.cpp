@@ -30,9 +30,7 @@ TarnOrvelAudioProcessor::TarnOrvelAudioProcessor()
 
     createInputHighPasses();
 
-    bool expected = false;
-    if (ppm::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
-        ppm::loadGlobalSettings();
+    ppm::loadGlobalSettings();
 
     settingsSaverOpened();
 

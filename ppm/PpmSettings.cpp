@@ -13,49 +13,39 @@ GlobalSettings& globalSettings() noexcept
     return settings;
 }
 
-const SettingsRegistry& settingsRegistry()
+const SettingsTable<PpmSettingValues>& settingsTable()
 {
-    return PpmSettingsLaws::registry();
+    static const SettingsTable<PpmSettingValues> table (registryKey,
+    {
+        { referenceIndex,   &law::reference },
+        { integrationIndex, &law::integration },
+        { holdIndex,        &law::hold },
+        { returnIndex,      &law::returnTime },
+        { overIndex,        &law::overCount },
+        { overRefIndex,     &law::overReference },
+        { midIndex,         &law::midAttenuation },
+    });
+
+    return table;
 }
 
-float readSetting (int index)                   { return settingsRegistry().read (index); }
-void writeSetting (int index, float value)      { settingsRegistry().write (index, value); }
+float readSetting (int index)                   { return settingsTable().registry().read (index); }
+void writeSetting (int index, float value)      { settingsTable().registry().write (index, value); }
 
 //==============================================================================
 void setGlobalSetting (int index, float value)
 {
-    auto& s = globalSettings();
-
-    if (index == midIndex)
-        s.midSetting = (double) value;
-    else
-        PpmSettingsLaws::apply (s, index, value);
+    settingsTable().set (globalSettings(), index, value);
 }
 
 void loadGlobalSettings()
 {
-    std::vector<int> indices;
-
-    for (int index = referenceIndex; index <= midIndex; ++index)
-        indices.push_back (index);
-
-    const auto values = settingsRegistry().readForLoading (indices);
-
-    for (size_t i = 0; i < indices.size(); ++i)
-        setGlobalSetting (indices[i], values[i]);
+    settingsTable().loadOnce (globalSettings(), setGlobalSetting);
 }
 
 void saveGlobalSettings (SettingsRegistry::SaveWait wait)
 {
-    auto& s = globalSettings();
-    settingsRegistry().save ({ { referenceIndex,   (float) s.referenceSetting },
-                               { integrationIndex, (float) s.integrationSetting },
-                               { holdIndex,        (float) s.holdSetting },
-                               { returnIndex,      (float) s.returnSetting },
-                               { overIndex,        s.overSetting },
-                               { overRefIndex,     s.overRefSetting },
-                               { midIndex,         (float) s.midSetting } },
-                             wait);
+    settingsTable().save (globalSettings(), wait);
 }
 
 //==============================================================================

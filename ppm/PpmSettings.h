@@ -9,35 +9,29 @@ namespace tarn::ppm
 
 //==============================================================================
 /** The stereo PPM's process-wide meter settings: the PPM settings that the mono PPM reads too,
-    and the mid attenuation, shared by all instances in the host process. The message thread
-    writes them while the audio thread reads them, one relaxed atomic per field.
-
-    Setting numbers: 3 reference, 4 integration (attack) time, 5 hold time, 6 return time,
-    7 over sample count, 8 over reference, 9 mid attenuation.
+    and the mid attenuation, shared by all instances in the host process; the first processor of
+    the process loads them (loadGlobalSettings). The message thread writes them while the audio
+    thread reads them, one relaxed atomic per field.
 */
-struct GlobalSettings  : public PpmSettingValues
-{
-    std::atomic<bool> settingsLoaded { false };
-    Relaxed<double> midSetting;
-};
+using GlobalSettings = ProcessSettings<PpmSettingValues>;
 
 GlobalSettings& globalSettings() noexcept;
 
+/** Setting numbers: 3 reference, 4 integration (attack) time, 5 hold time, 6 return time,
+    7 over sample count, 8 over reference, 9 mid attenuation. */
 enum SettingIndex
 {
-    referenceIndex = PpmSettingsLaws::reference,
-    integrationIndex = PpmSettingsLaws::integration,
-    holdIndex = PpmSettingsLaws::hold,
-    returnIndex = PpmSettingsLaws::returnTime,
-    overIndex = PpmSettingsLaws::over,
-    overRefIndex = PpmSettingsLaws::overReference,
-    midIndex = PpmSettingsLaws::midAttenuation
+    referenceIndex = 3,
+    integrationIndex = 4,
+    holdIndex = 5,
+    returnIndex = 6,
+    overIndex = 7,
+    overRefIndex = 8,
+    midIndex = 9
 };
 
-using PpmSettingsLaws::registryKey;
-
-/** The PPMs' registry values, with their absent texts and fallbacks. */
-const SettingsRegistry& settingsRegistry();
+/** The stereo PPM's numbers for the PPM settings, in the order loads and saves take them. */
+const SettingsTable<PpmSettingValues>& settingsTable();
 
 float readSetting (int index);
 void writeSetting (int index, float value);

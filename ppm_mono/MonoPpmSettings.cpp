@@ -9,34 +9,23 @@ PpmSettingValues& globalSettings() noexcept
     return settings;
 }
 
-namespace
+const SettingsTable<PpmSettingValues>& settingsTable()
 {
-    bool isSetting (int id) noexcept        { return id >= referenceId && id <= overRefId; }
+    static const SettingsTable<PpmSettingValues> table (ppm::registryKey,
+    {
+        { referenceId,   &ppm::law::reference },
+        { integrationId, &ppm::law::integration },
+        { holdId,        &ppm::law::hold },
+        { returnId,      &ppm::law::returnTime },
+        { overId,        &ppm::law::overCount },
+        { overRefId,     &ppm::law::overReference },
+    });
+
+    return table;
 }
 
-float readSetting (int id)
-{
-    return isSetting (id) ? PpmSettingsLaws::registry().read (stereoSettingFor (id)) : 0.0f;
-}
-
-void setGlobalSetting (int id, float value)
-{
-    if (isSetting (id))
-        PpmSettingsLaws::apply (globalSettings(), stereoSettingFor (id), value);
-}
-
-void loadGlobalSettings()
-{
-    std::vector<int> settings;
-
-    for (int id = referenceId; id <= overRefId; ++id)
-        settings.push_back (stereoSettingFor (id));
-
-    // One reading of the store for all of them.
-    const auto values = PpmSettingsLaws::registry().readForLoading (settings);
-
-    for (int id = referenceId; id <= overRefId; ++id)
-        setGlobalSetting (id, values[(size_t) (id - referenceId)]);
-}
+float readSetting (int id)                      { return settingsTable().registry().read (id); }
+void setGlobalSetting (int id, float value)     { settingsTable().set (globalSettings(), id, value); }
+void loadGlobalSettings()                       { settingsTable().load (setGlobalSetting); }
 
 } // namespace tarn::ppm_mono

@@ -7,22 +7,6 @@
 namespace tarn::PpmSettingsLaws
 {
 
-const SettingsRegistry& registry()
-{
-    static const SettingsRegistry table (registryKey,
-    {
-        { reference,      "\\orvelReference",     "0.5",   0.5f },
-        { integration,    "\\orvelIntegration",   "0.52",  0.52f },
-        { hold,           "\\orvelHold",          "0.5",   0.5f },
-        { returnTime,     "\\orvelReturn",        "0.5",   0.5f },
-        { over,           "\\orvelOver",          "0.222", 0.222f },
-        { overReference,  "\\orvelOverReference", "0.0",   0.0f },
-        { midAttenuation, "\\orvelMS",            "0.5",   0.5f },
-    });
-
-    return table;
-}
-
 //==============================================================================
 namespace
 {
@@ -71,51 +55,91 @@ double holdMsFor (float raw) noexcept
     return 100.0 * std::pow (100.0, (double) e);
 }
 
-bool apply (PpmSettingValues& s, int setting, float value) noexcept
-{
-    switch (setting)
-    {
-        case reference:
-        {
-            s.referenceSetting = (double) value;
-            const double g = referenceGainFor (value);
+} // namespace tarn::PpmSettingsLaws
 
-            if (g != s.refGain)
-            {
-                s.refGain = g;
-                s.invRefGain = 1.0 / g;
-            }
-            return true;
+namespace tarn::ppm
+{
+
+namespace
+{
+    using namespace PpmSettingsLaws;
+
+    SettingEffect applyReference (PpmSettingValues& s, float value) noexcept
+    {
+        s.referenceSetting = (double) value;
+        const double g = referenceGainFor (value);
+
+        if (g != s.refGain)
+        {
+            s.refGain = g;
+            s.invRefGain = 1.0 / g;
         }
 
-        case integration:
-            s.integrationSetting = quantiseTime (value);
-            s.integrationMs = integrationMsFor (value);
-            return true;
-
-        case hold:
-            s.holdSetting = quantiseTime (value);
-            s.holdMs = holdMsFor (value);
-            return true;
-
-        case returnTime:
-            s.returnSetting = quantiseTime (value);
-            s.returnMs = holdMsFor (value);
-            return true;
-
-        case over:
-            s.overSetting = value;
-            s.overSamples = overSamplesFor (value);
-            return true;
-
-        case overReference:
-            s.overRefSetting = value;
-            s.overRefStep = overRefStepFor (value);
-            return true;
-
-        default:
-            return false;
+        return SettingEffect::applied;
     }
+
+    SettingEffect applyIntegration (PpmSettingValues& s, float value) noexcept
+    {
+        s.integrationSetting = quantiseTime (value);
+        s.integrationMs = integrationMsFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyHold (PpmSettingValues& s, float value) noexcept
+    {
+        s.holdSetting = quantiseTime (value);
+        s.holdMs = holdMsFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyReturn (PpmSettingValues& s, float value) noexcept
+    {
+        s.returnSetting = quantiseTime (value);
+        s.returnMs = holdMsFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyOverCount (PpmSettingValues& s, float value) noexcept
+    {
+        s.overSetting = value;
+        s.overSamples = overSamplesFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyOverReference (PpmSettingValues& s, float value) noexcept
+    {
+        s.overRefSetting = value;
+        s.overRefStep = overRefStepFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyMidAttenuation (PpmSettingValues& s, float value) noexcept
+    {
+        s.midSetting = (double) value;
+        return SettingEffect::applied;
+    }
+
+    // What a save writes: each raw value (the times quantised) narrowed to float.
+    float savedReference (const PpmSettingValues& s) noexcept       { return (float) s.referenceSetting; }
+    float savedIntegration (const PpmSettingValues& s) noexcept     { return (float) s.integrationSetting; }
+    float savedHold (const PpmSettingValues& s) noexcept            { return (float) s.holdSetting; }
+    float savedReturn (const PpmSettingValues& s) noexcept          { return (float) s.returnSetting; }
+    float savedOverCount (const PpmSettingValues& s) noexcept       { return s.overSetting; }
+    float savedOverReference (const PpmSettingValues& s) noexcept   { return s.overRefSetting; }
+    float savedMidAttenuation (const PpmSettingValues& s) noexcept  { return (float) s.midSetting; }
 }
 
-} // namespace tarn::PpmSettingsLaws
+namespace law
+{
+    const Law reference       { "\\orvelReference",     "0.5",   0.5f,   applyReference,      savedReference };
+    const Law integration     { "\\orvelIntegration",   "0.52",  0.52f,  applyIntegration,    savedIntegration };
+    const Law hold            { "\\orvelHold",          "0.5",   0.5f,   applyHold,           savedHold };
+    const Law returnTime      { "\\orvelReturn",        "0.5",   0.5f,   applyReturn,         savedReturn };
+    const Law overCount       { "\\orvelOver",          "0.222", 0.222f, applyOverCount,      savedOverCount };
+    const Law overReference   { "\\orvelOverReference", "0.0",   0.0f,   applyOverReference,  savedOverReference };
+    const Law midAttenuation  { "\\orvelMS",            "0.5",   0.5f,   applyMidAttenuation, savedMidAttenuation };
+
+    const Law* const all[7] = { &reference, &integration, &hold, &returnTime, &overCount, &overReference, &midAttenuation };
+}
+
+} // namespace tarn::ppm

@@ -2,7 +2,7 @@
 
 #include "Relaxed.h"
 #include "MeterCommon.h"
-#include "RegistryNumber.h"
+#include "SettingsTable.h"
 
 namespace tarn
 {
@@ -27,38 +27,39 @@ struct PpmSettingValues
     Relaxed<double> overSamples;
     Relaxed<float> overRefSetting;
     Relaxed<double> overRefStep;
+    Relaxed<double> midSetting;     // the stereo PPM's mid attenuation (no working value)
 };
 
 //==============================================================================
-/** How the PPM settings are stored and what each raw value means. The stereo PPM writes and reads
-    them; the mono PPM only reads what the stereo one stored, under its own numbering.
-
-    The setting numbers are the stereo PPM's: 3 reference, 4 integration (attack) time, 5 hold
-    time, 6 return time, 7 over sample count, 8 over reference, 9 mid attenuation (stereo only).
-*/
-namespace PpmSettingsLaws
+namespace ppm
 {
-    enum Setting
-    {
-        reference = 3,
-        integration = 4,
-        hold = 5,
-        returnTime = 6,
-        over = 7,
-        overReference = 8,
-        midAttenuation = 9
-    };
-
     /** The registry key of the PPM settings. */
     constexpr const char* registryKey = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL";
 
-    /** The PPM settings' registry values (3 .. 9), with their absent texts and fallbacks. */
-    const SettingsRegistry& registry();
+    /** The PPM settings: their store values and laws. The stereo PPM writes and reads them; the
+        mono PPM only reads what the stereo one stored, numbering them in its own SettingsTable
+        (it has no mid attenuation). */
+    namespace law
+    {
+        using Law = SettingLaw<PpmSettingValues>;
 
-    /** Stores one raw value (settings 3 .. 8) and derives its working values; returns false, changing
-        nothing, for any other number (the mid attenuation has no derived value: its owner keeps it). */
-    bool apply (PpmSettingValues&, int setting, float raw) noexcept;
+        extern const Law reference;
+        extern const Law integration;       // the attack time
+        extern const Law hold;
+        extern const Law returnTime;
+        extern const Law overCount;
+        extern const Law overReference;
+        extern const Law midAttenuation;
 
+        /** Every PPM setting that the store holds. */
+        extern const Law* const all[7];
+    }
+}
+
+//==============================================================================
+/** What each raw PPM setting value means. */
+namespace PpmSettingsLaws
+{
     // The reference gain and the over laws are those of both families (MeterCommon.h).
     using tarn::referenceGainFor;
     using tarn::overSamplesFor;

@@ -63,8 +63,6 @@ public:
         Returns whether the values are stored now. Never throws. */
     bool save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept;
 
-    const char* getKeyPath() const noexcept         { return key; }
-
 private:
     const Entry* find (int index) const noexcept;
 

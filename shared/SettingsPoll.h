@@ -39,13 +39,12 @@ public:
 
     bool isOwner() const noexcept                   { return owner; }
 
-    /** Ticks counted since the poll was taken or since the last read. */
-    int getTicks() const noexcept                   { return ticks; }
-
     /** Whether an editor of this library holds the poll. */
     static bool isClaimed() noexcept;
 
 private:
+    friend struct SettingsPollTestAccess;
+
     bool owner = false;
     int ticks = 0;
 

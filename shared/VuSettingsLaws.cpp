@@ -7,104 +7,90 @@
 namespace tarn::vu
 {
 
-StoreValue storeValueOf (Setting setting) noexcept
-{
-    switch (setting)
-    {
-        case Setting::type:           return { "\\vuType",        "0.5",   0.0f };   // absent: type B; out of range: type A
-        case Setting::reference:      return { "\\vuReference",   "0.5",   0.5f };
-        case Setting::integration:    return { "\\vuIntegration", "0.5",   0.5f };
-        case Setting::backlight:      return { "\\vuBacklit",     "0.5",   0.5f };
-        case Setting::hold:           return { "\\vuHold",        "0.5",   0.5f };
-        case Setting::overCount:      return { "\\vuOver",        "0.222", 0.222f };
-        case Setting::overReference:  return { "\\vuOverRef",     "1.0",   1.0f };
-    }
-
-    return { "", "0", 0.0f };
-}
-
-bool applySetting (SettingValues& s, Setting setting, float value) noexcept
-{
-    switch (setting)
-    {
-        case Setting::type:
-            s.typeSetting = value;
-            break;
-
-        case Setting::reference:
-        {
-            s.referenceSetting = (double) value;
-            const double gain = referenceGainFor (value);
-            s.refGain = gain;
-            s.invRefGain = 1.0 / gain;
-            break;
-        }
-
-        case Setting::integration:
-        {
-            s.integrationSetting = (double) value;
-            const double ms = integrationMsFor (value);
-            const bool changed = ms != s.integrationMs;
-            s.integrationMs = ms;
-            return changed;
-        }
-
-        case Setting::backlight:
-            s.backlitSetting = (double) value;
-            break;
-
-        case Setting::hold:
-        {
-            const auto hold = holdTimeFor (value);
-            s.holdSetting = hold.setting;
-            s.holdMs = hold.ms;
-            break;
-        }
-
-        case Setting::overCount:
-            s.overSetting = value;
-            s.overSamples = overSamplesFor (value);
-            break;
-
-        case Setting::overReference:
-            s.overRefSetting = value;
-            s.overRefStep = overRefStepFor (value);
-            break;
-    }
-
-    return false;
-}
-
-//==============================================================================
 namespace
 {
-    std::vector<SettingsRegistry::Entry> entriesFor (std::initializer_list<Numbering::Row> rows,
-                                                     std::initializer_list<SettingsRegistry::Entry> extra)
+    SettingEffect applyType (SettingValues& s, float value) noexcept
     {
-        std::vector<SettingsRegistry::Entry> entries (extra);
-
-        for (auto& row : rows)
-        {
-            const auto v = storeValueOf (row.setting);
-            entries.push_back ({ row.index, v.name, v.absentText, v.fallback });
-        }
-
-        return entries;
+        s.typeSetting = value;
+        return SettingEffect::applied;
     }
+
+    SettingEffect applyReference (SettingValues& s, float value) noexcept
+    {
+        s.referenceSetting = (double) value;
+        const double gain = referenceGainFor (value);
+        s.refGain = gain;
+        s.invRefGain = 1.0 / gain;
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyIntegration (SettingValues& s, float value) noexcept
+    {
+        s.integrationSetting = (double) value;
+        const double ms = integrationMsFor (value);
+        const bool changed = ms != s.integrationMs;
+        s.integrationMs = ms;
+        return changed ? SettingEffect::timingChanged : SettingEffect::timingKept;
+    }
+
+    SettingEffect applyBacklight (SettingValues& s, float value) noexcept
+    {
+        s.backlitSetting = (double) value;
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyHold (SettingValues& s, float value) noexcept
+    {
+        const auto hold = holdTimeFor (value);
+        s.holdSetting = hold.setting;
+        s.holdMs = hold.ms;
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyOverCount (SettingValues& s, float value) noexcept
+    {
+        s.overSetting = value;
+        s.overSamples = overSamplesFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyOverReference (SettingValues& s, float value) noexcept
+    {
+        s.overRefSetting = value;
+        s.overRefStep = overRefStepFor (value);
+        return SettingEffect::applied;
+    }
+
+    SettingEffect applyMidAttenuation (SettingValues& s, float value) noexcept
+    {
+        s.midSetting = value;
+        return SettingEffect::applied;
+    }
+
+    // What a save writes: each raw value narrowed to float.
+    float savedType (const SettingValues& s) noexcept             { return s.typeSetting; }
+    float savedReference (const SettingValues& s) noexcept        { return (float) s.referenceSetting; }
+    float savedIntegration (const SettingValues& s) noexcept      { return (float) s.integrationSetting; }
+    float savedBacklight (const SettingValues& s) noexcept        { return (float) s.backlitSetting; }
+    float savedHold (const SettingValues& s) noexcept             { return s.holdSetting; }
+    float savedOverCount (const SettingValues& s) noexcept        { return s.overSetting; }
+    float savedOverReference (const SettingValues& s) noexcept    { return s.overRefSetting; }
+    float savedMidAttenuation (const SettingValues& s) noexcept   { return s.midSetting; }
 }
 
-Numbering::Numbering (std::initializer_list<Row> rows, std::initializer_list<SettingsRegistry::Entry> extraEntries)
-    : table (rows), store (registryKey, entriesFor (rows, extraEntries))
+namespace law
 {
-}
+    const Law type             { "\\vuType",        "0.5",   0.0f,   applyType,           savedType };
+    const Law reference        { "\\vuReference",   "0.5",   0.5f,   applyReference,      savedReference };
+    const Law integration      { "\\vuIntegration", "0.5",   0.5f,   applyIntegration,    savedIntegration };
+    const Law backlight        { "\\vuBacklit",     "0.5",   0.5f,   applyBacklight,      savedBacklight };
+    const Law hold             { "\\vuHold",        "0.5",   0.5f,   applyHold,           savedHold };
+    const Law overCount        { "\\vuOver",        "0.222", 0.222f, applyOverCount,      savedOverCount };
+    const Law overReference    { "\\vuOverRef",     "1.0",   1.0f,   applyOverReference,  savedOverReference };
+    const Law midAttenuation   { "\\vuM",           "0.5",   0.5f,   applyMidAttenuation, savedMidAttenuation };
 
-std::optional<Setting> Numbering::settingOf (int index) const noexcept
-{
-    for (auto& row : table)
-        if (row.index == index)
-            return row.setting;
-
-    return std::nullopt;
+    const Law* const all[8] = { &type, &reference, &integration, &backlight, &hold, &overCount, &overReference,
+                                &midAttenuation };
 }
 
 //==============================================================================

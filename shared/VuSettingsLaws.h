@@ -2,48 +2,20 @@
 
 #include "Relaxed.h"
 #include "MeterCommon.h"
-#include "RegistryNumber.h"
-
-#include <initializer_list>
-#include <optional>
-#include <vector>
+#include "SettingsTable.h"
 
 namespace tarn::vu
 {
 
-//==============================================================================
-/** The meter settings of the VU meters. The stereo VU meter edits them and keeps them in the
-    store; the mono VU meter reads the same store values and derives the same working values by
-    the same laws. Each plug-in numbers the settings itself (see Numbering).
-*/
-enum class Setting
-{
-    type,
-    reference,
-    integration,
-    backlight,
-    hold,
-    overCount,
-    overReference
-};
-
 /** The store key of the VU meters' settings. */
 constexpr const char* registryKey = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA";
 
-/** A setting's store value: its name (joined to the key path, with its backslash), the text read
-    when the value is absent, and the value used instead of a stored one outside 0..1. */
-struct StoreValue
-{
-    const char* name;
-    const char* absentText;
-    float fallback;
-};
-
-StoreValue storeValueOf (Setting) noexcept;
-
 //==============================================================================
-/** The raw values (0 to 1) of the settings and the working values derived from them. The message
-    thread writes them while the audio thread reads them, one relaxed atomic per field. */
+/** The raw values (0 to 1) of the VU settings and the working values derived from them. The
+    stereo VU meter edits them and keeps them in the store; the mono VU meter reads the same store
+    values and derives the same working values by the same laws. The message thread writes them
+    while the audio thread reads them, one relaxed atomic per field.
+*/
 struct SettingValues
 {
     Relaxed<float> typeSetting;             // below 0.5 type A, else type B
@@ -59,36 +31,28 @@ struct SettingValues
     Relaxed<double> overSamples;            // 1 .. 10
     Relaxed<float> overRefSetting;
     Relaxed<double> overRefStep;            // 0, 1/3, 2/3, 1
+    Relaxed<float> midSetting;              // the stereo meter's mid attenuation (no working value)
 };
 
-/** Stores a raw value and what derives from it. Returns true when the setting is the
-    integration time and its time in milliseconds is not the one it was. */
-bool applySetting (SettingValues&, Setting, float value) noexcept;
-
-//==============================================================================
-/** One plug-in's numbers for the settings, with the store entries under those numbers. */
-class Numbering
+/** The VU settings: their store values and laws. Each plug-in numbers the ones it has in its
+    SettingsTable (the mono meter has no mid attenuation). Setting the integration time tells
+    whether the time changed (SettingEffect::timingKept / timingChanged). */
+namespace law
 {
-public:
-    struct Row
-    {
-        int index;
-        Setting setting;
-    };
+    using Law = SettingLaw<SettingValues>;
 
-    /** extraEntries: store values of the plug-in's own that are none of the shared settings. */
-    Numbering (std::initializer_list<Row> rows, std::initializer_list<SettingsRegistry::Entry> extraEntries = {});
+    extern const Law type;              // absent: type B (0.5); out of range: type A (0)
+    extern const Law reference;
+    extern const Law integration;
+    extern const Law backlight;
+    extern const Law hold;
+    extern const Law overCount;
+    extern const Law overReference;
+    extern const Law midAttenuation;
 
-    /** The setting numbered index, if any. */
-    std::optional<Setting> settingOf (int index) const noexcept;
-
-    /** The store values under this numbering. */
-    const SettingsRegistry& registry() const noexcept          { return store; }
-
-private:
-    std::vector<Row> table;
-    SettingsRegistry store;
-};
+    /** Every VU setting that the store holds. */
+    extern const Law* const all[8];
+}
 
 //==============================================================================
 // The laws.

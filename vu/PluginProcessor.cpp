@@ -27,8 +27,7 @@ TarnKestraAudioProcessor::TarnKestraAudioProcessor()
     ballisticsR = VuMeasurement::makeBallistics();
     createInputHighPasses();
 
-    if (! vu::globalSettings().settingsLoaded)
-        loadGlobalSettings();
+    loadGlobalSettings();
 
     settingsSaverOpened();
 
@@ -222,21 +221,9 @@ void TarnKestraAudioProcessor::setStateInformation (const void* data, int sizeIn
 void TarnKestraAudioProcessor::setGlobalSetting (int index, float value)
 {
     auto& s = vu::globalSettings();
+    const auto effect = vu::settingsTable().set (s, index, value);
 
-    if (index == vu::midIndex)
-    {
-        s.midSetting = value;
-        return;
-    }
-
-    const auto setting = vu::numbering().settingOf (index);
-
-    if (! setting)
-        return;
-
-    vu::applySetting (s, *setting, value);
-
-    if (*setting == vu::Setting::integration)
+    if (effect == SettingEffect::timingKept || effect == SettingEffect::timingChanged)
     {
         // The audio thread runs these filters: retune them between two blocks, never inside one.
         const double ms = s.integrationMs;
@@ -268,17 +255,8 @@ juce::String TarnKestraAudioProcessor::getSettingText (int index) const
 
 void TarnKestraAudioProcessor::loadGlobalSettings()
 {
-    bool expected = false;
-
-    if (! vu::globalSettings().settingsLoaded.compare_exchange_strong (expected, true))
-        return;
-
-    const std::vector<int> order { vu::integrationIndex, vu::referenceIndex, vu::vuTypeIndex, vu::backlitIndex,
-                                   vu::midIndex, vu::holdIndex, vu::overIndex, vu::overRefIndex };
-    const auto values = vu::settingsRegistry().readForLoading (order);   // one reading of the store
-
-    for (size_t i = 0; i < order.size(); ++i)
-        setGlobalSetting (order[i], values[i]);
+    // One reading of the store, once per process.
+    vu::settingsTable().loadOnce (vu::globalSettings(), [this] (int index, float value) { setGlobalSetting (index, value); });
 }
 
 //==============================================================================

@@ -12,42 +12,29 @@ GlobalSettings& globalSettings() noexcept
     return settings;
 }
 
-const Numbering& numbering()
+const SettingsTable<SettingValues>& settingsTable()
 {
-    static const Numbering table (
+    static const SettingsTable<SettingValues> table (registryKey,
     {
-        { vuTypeIndex,      Setting::type },
-        { referenceIndex,   Setting::reference },
-        { integrationIndex, Setting::integration },
-        { backlitIndex,     Setting::backlight },
-        { holdIndex,        Setting::hold },
-        { overIndex,        Setting::overCount },
-        { overRefIndex,     Setting::overReference },
-    },
-    {
-        { midIndex, "\\vuM", "0.5", 0.5f },
+        { integrationIndex, &law::integration },
+        { referenceIndex,   &law::reference },
+        { vuTypeIndex,      &law::type },
+        { backlitIndex,     &law::backlight },
+        { midIndex,         &law::midAttenuation },
+        { holdIndex,        &law::hold },
+        { overIndex,        &law::overCount },
+        { overRefIndex,     &law::overReference },
     });
 
     return table;
 }
 
-const SettingsRegistry& settingsRegistry()          { return numbering().registry(); }
-
-float readSetting (int index)                       { return settingsRegistry().read (index); }
-void writeSetting (int index, float value)          { settingsRegistry().write (index, value); }
+float readSetting (int index)                       { return settingsTable().registry().read (index); }
+void writeSetting (int index, float value)          { settingsTable().registry().write (index, value); }
 
 void saveGlobalSettings (SettingsRegistry::SaveWait wait)
 {
-    auto& s = globalSettings();
-    settingsRegistry().save ({ { integrationIndex, (float) s.integrationSetting },
-                               { referenceIndex,   (float) s.referenceSetting },
-                               { vuTypeIndex,      s.typeSetting },
-                               { backlitIndex,     (float) s.backlitSetting },
-                               { midIndex,         s.midSetting },
-                               { holdIndex,        s.holdSetting },
-                               { overIndex,        s.overSetting },
-                               { overRefIndex,     s.overRefSetting } },
-                             wait);
+    settingsTable().save (globalSettings(), wait);
 }
 
 //==============================================================================

@@ -9,21 +9,17 @@ namespace tarn::vu
 
 //==============================================================================
 /** The stereo VU meter's process-wide meter settings: the VU settings of both VU meters plus the
-    mid attenuation, which only the stereo meter has. All instances in the host process share them.
+    mid attenuation, which only the stereo meter has. All instances in the host process share them;
+    the first processor of the process loads them (settingsTable().loadOnce).
     The message thread writes them while the audio thread reads them, one relaxed atomic per field.
-
-    Setting indexes: 3 VU type, 4 mid attenuation, 5 reference level, 6 integration time,
-    7 dial backlight, 8 peak-hold time, 9 over sample count, 10 over reference.
 */
-struct GlobalSettings  : public SettingValues
-{
-    std::atomic<bool> settingsLoaded { false };
-    Relaxed<float> midSetting;
-};
+using GlobalSettings = ProcessSettings<SettingValues>;
 
 /** The one instance, in static storage of the library. */
 GlobalSettings& globalSettings() noexcept;
 
+/** Setting numbers: 3 VU type, 4 mid attenuation, 5 reference level, 6 integration time,
+    7 dial backlight, 8 peak-hold time, 9 over sample count, 10 over reference. */
 enum SettingIndex
 {
     vuTypeIndex = 3,
@@ -36,11 +32,8 @@ enum SettingIndex
     overRefIndex = 10
 };
 
-/** The stereo meter's numbers for the VU settings, and its store values under them. */
-const Numbering& numbering();
-
-/** The VU meters' registry values, with their absent texts and fallbacks. */
-const SettingsRegistry& settingsRegistry();
+/** The stereo meter's numbers for the VU settings, in the order loads and saves take them. */
+const SettingsTable<SettingValues>& settingsTable();
 
 /** Reads a setting's registry value (its absent text when there is none), narrowed to float. */
 float readSetting (int index);

@@ -9,17 +9,17 @@ GlobalSettings& globalSettings() noexcept
     return settings;
 }
 
-const vu::Numbering& numbering()
+const SettingsTable<vu::SettingValues>& settingsTable()
 {
-    static const vu::Numbering table (
+    static const SettingsTable<vu::SettingValues> table (vu::registryKey,
     {
-        { vuTypeIndex,      vu::Setting::type },
-        { referenceIndex,   vu::Setting::reference },
-        { integrationIndex, vu::Setting::integration },
-        { backlitIndex,     vu::Setting::backlight },
-        { holdIndex,        vu::Setting::hold },
-        { overIndex,        vu::Setting::overCount },
-        { overRefIndex,     vu::Setting::overReference },
+        { integrationIndex, &vu::law::integration },
+        { referenceIndex,   &vu::law::reference },
+        { vuTypeIndex,      &vu::law::type },
+        { backlitIndex,     &vu::law::backlight },
+        { holdIndex,        &vu::law::hold },
+        { overIndex,        &vu::law::overCount },
+        { overRefIndex,     &vu::law::overReference },
     });
 
     return table;
@@ -27,7 +27,7 @@ const vu::Numbering& numbering()
 
 float readSetting (int index)
 {
-    return numbering().registry().read (index);
+    return settingsTable().registry().read (index);
 }
 
 } // namespace tarn::vu_mono

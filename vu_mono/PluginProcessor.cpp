@@ -178,26 +178,17 @@ void TarnKestraMAudioProcessor::loadGlobalSettings()
 {
     // The store first, with nothing held: a read of the file takes a while.
     // One reading of the store for all of them.
-    const auto values = vu_mono::numbering().registry().readForLoading (
-        std::vector<int> (std::begin (vu_mono::loadOrder), std::end (vu_mono::loadOrder)));
-
-    for (size_t i = 0; i < std::size (vu_mono::loadOrder); ++i)
-        setGlobalSetting (vu_mono::loadOrder[i], values[i]);
+    vu_mono::settingsTable().load ([this] (int index, float value) { setGlobalSetting (index, value); });
 }
 
 void TarnKestraMAudioProcessor::setGlobalSetting (int index, float value)
 {
-    const auto setting = vu_mono::numbering().settingOf (index);
-
-    if (! setting)
-        return;
-
     auto& s = vu_mono::globalSettings();
-    const bool integrationChanged = vu::applySetting (s, *setting, value);
+    const auto effect = vu_mono::settingsTable().set (s, index, value);
 
     // Restarting the needle's filter drops the needle to zero: only a new integration time does
     // that, never a read that brings the same one.
-    if (*setting == vu::Setting::integration && (integrationChanged || ! ballisticsTuned))
+    if (effect == SettingEffect::timingChanged || (effect == SettingEffect::timingKept && ! ballisticsTuned))
         restartBallistics (s.integrationMs);
 }
 

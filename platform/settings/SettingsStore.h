@@ -59,15 +59,6 @@ struct SettingsStore
         value could not be stored (waiting up to 2 s for the lock); the store is then as it was. */
     static bool setValue (const juce::String& valuePath, const juce::String& text);
 
-    /** Stores a 32-bit number value (REG_DWORD); used by tests and tools. */
-    static bool setNumberValue (const juce::String& valuePath, juce::uint32 number);
-
-    /** Stores a value of another type (binary data), which readers take as absent; for tests. */
-    static bool setBinaryValue (const juce::String& valuePath, const juce::MemoryBlock& data);
-
-    /** Removes a value; true when it is gone afterwards. */
-    static bool deleteValue (const juce::String& valuePath);
-
    #if ! JUCE_WINDOWS
     /** The file that holds the store on this machine (none without a home folder). */
     static juce::File getStoreFile();
@@ -75,6 +66,15 @@ struct SettingsStore
     /** The file whose lock writers hold, beside the store. */
     static juce::File getLockFile();
    #endif
+
+private:
+    // Writes that the meters never make (number and binary values, removals): the tests make
+    // them through their access (tests/support/TestAccess.h).
+    friend struct SettingsStoreTestAccess;
+
+    static bool setNumberValue (const juce::String& valuePath, juce::uint32 number);
+    static bool setBinaryValue (const juce::String& valuePath, const juce::MemoryBlock& data);
+    static bool deleteValue (const juce::String& valuePath);
 };
 
 } // namespace tarn::platform

@@ -3,6 +3,7 @@
 #include <vu/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -124,7 +125,7 @@ TEST_F (VuEditor, NamePlateTurnsToTheBackAndTheBackTurnsToTheFrontSavingTheSetti
     EXPECT_GT (backShare (window.capture()), 0.8);
 
     const juce::String key ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA\\vuReference");
-    platform::SettingsStore::deleteValue (key);
+    test::StoreAccess::deleteValue (key);
     window.click (300, 140);                   // the back face's background
     meter (window, [] (int, double) { return 0.0f; }, 300);
     EXPECT_LT (backShare (window.capture()), 0.2);

@@ -3,6 +3,7 @@
 #include <ppm/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -145,7 +146,7 @@ TEST_F (PpmEditor, LeavingTheBackFaceStoresTheSettings)
     meter (window, [] (int, double) { return 0.0f; }, 200);
 
     const juce::String key ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL\\orvelReturn");
-    platform::SettingsStore::deleteValue (key);
+    test::StoreAccess::deleteValue (key);
     window.click (300, 140);                   // the back face's background
     meter (window, [] (int, double) { return 0.0f; }, 300);
 

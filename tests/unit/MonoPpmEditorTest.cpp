@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <thread>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -246,7 +247,7 @@ TEST_F (MonoPpmEditor, BusyAudioThreadFreezesTheMeterButNotTheSwitchOrThePoll)
     holdStill (0.7, 0.7);
     tickAtFraction (0.5);
     const float shown = meter().needleValue;
-    const int ticks = editor->settingsPoll.getTicks();
+    const int ticks = test::pollTicks (editor->settingsPoll);
 
     std::thread audio ([this]
     {
@@ -262,7 +263,7 @@ TEST_F (MonoPpmEditor, BusyAudioThreadFreezesTheMeterButNotTheSwitchOrThePoll)
 
     EXPECT_EQ (meter().needleValue, shown);
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);
-    EXPECT_EQ (editor->settingsPoll.getTicks(), ticks + 1);
+    EXPECT_EQ (test::pollTicks (editor->settingsPoll), ticks + 1);
 }
 
 //==============================================================================
@@ -416,7 +417,7 @@ TEST_F (MonoPpmEditor, ASecondEditorReadsWhenItOpensAndTakesThePollOverWhenTheFi
     editor.reset();                              // the holder closes
     secondEditor->timerCallback();               // takes the poll over, without counting this tick
     EXPECT_TRUE (secondEditor->settingsPoll.isOwner());
-    EXPECT_EQ (secondEditor->settingsPoll.getTicks(), 0);
+    EXPECT_EQ (test::pollTicks (secondEditor->settingsPoll), 0);
 
     for (int i = 0; i < 1500; ++i)
         secondEditor->timerCallback();
@@ -464,8 +465,8 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 
         while (! stop)
         {
-            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
-                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+            for (auto* setting : ppm::law::all)
+                RegistryNumber::write (ppm::registryKey, setting->valueName, random.nextFloat());
 
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }

@@ -504,8 +504,8 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmThreadChangesTheStore)
 
         while (! stop)
         {
-            for (int setting = PpmSettingsLaws::reference; setting <= PpmSettingsLaws::midAttenuation; ++setting)
-                PpmSettingsLaws::registry().write (setting, random.nextFloat());
+            for (auto* setting : ppm::law::all)
+                RegistryNumber::write (ppm::registryKey, setting->valueName, random.nextFloat());
 
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
@@ -547,7 +547,7 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmThreadChangesTheStore)
     EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
 
     // What the stereo PPM stored last is what the mono one reads.
-    PpmSettingsLaws::registry().write (PpmSettingsLaws::reference, 1.0f);
+    RegistryNumber::write (ppm::registryKey, ppm::law::reference.valueName, 1.0f);
     ppm_mono::loadGlobalSettings();
     EXPECT_EQ (ppm_mono::globalSettings().refGain, 1.0);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <thread>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -236,7 +237,7 @@ TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
     processor->needleLPrev = processor->needleL = 0.7f;
     tickAtFraction (0.5);
     const float shown = editor->frontPanel->meter->needleValue;
-    const int counted = editor->settingsPoll.getTicks();
+    const int counted = test::pollTicks (editor->settingsPoll);
 
     std::thread audio ([this]
     {
@@ -252,7 +253,7 @@ TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
 
     EXPECT_EQ (editor->frontPanel->meter->needleValue, shown);
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 2.0);
-    EXPECT_EQ (editor->settingsPoll.getTicks(), counted + 1);
+    EXPECT_EQ (test::pollTicks (editor->settingsPoll), counted + 1);
 }
 
 TEST_F (MonoVuEditor, SwitchAppliesAndAHeldChangeIsNotOverwritten)
@@ -454,7 +455,7 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
     file.deleteFile();
 
     EXPECT_EQ (lockWasFree, 1);
-    EXPECT_EQ (editor->settingsPoll.getTicks(), 0);
+    EXPECT_EQ (test::pollTicks (editor->settingsPoll), 0);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include <thread>
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -90,7 +91,7 @@ TEST_F (MonoVuSettings, StoredValuesFallbacksAndTheMonoNumbers)
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + " = " + (c.stored != nullptr ? c.stored : "(absent)"));
-        SettingsStore::deleteValue (key + c.name);
+        test::StoreAccess::deleteValue (key + c.name);
 
         if (c.stored != nullptr)
             SettingsStore::setValue (key + c.name, c.stored);
@@ -115,7 +116,7 @@ TEST_F (MonoVuSettings, StoredValuesFallbacksAndTheMonoNumbers)
         else
             EXPECT_EQ (read, (float) juce::String (c.stored).getDoubleValue());
 
-        SettingsStore::deleteValue (key + c.name);
+        test::StoreAccess::deleteValue (key + c.name);
     }
 
     EXPECT_EQ (vu_mono::globalSettings().overSamples, 3.0);

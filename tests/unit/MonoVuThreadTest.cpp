@@ -30,9 +30,9 @@ TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)
     int ticks = 0, hostSteps = 0;
     bool ledLatched = false;
 
-    const vu::Setting settings[] = { vu::Setting::type, vu::Setting::reference, vu::Setting::integration,
-                                     vu::Setting::backlight, vu::Setting::hold, vu::Setting::overCount,
-                                     vu::Setting::overReference };
+    const vu::law::Law* settings[] = { &vu::law::type, &vu::law::reference, &vu::law::integration,
+                                       &vu::law::backlight, &vu::law::hold, &vu::law::overCount,
+                                       &vu::law::overReference };
 
     const int blocks = test::runAllThreadsAtOnce (p,
         [&]
@@ -59,7 +59,7 @@ TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)
         {
             // The stereo meter writes a setting as it does when its back face is left ...
             const auto setting = settings[stereoRandom.nextInt (7)];
-            RegistryNumber::write (vu::registryKey, vu::storeValueOf (setting).name, stereoRandom.nextFloat());
+            RegistryNumber::write (vu::registryKey, setting->valueName, stereoRandom.nextFloat());
 
             // ... and the mono editor's poll reads the store, outside the callback lock.
             p.loadGlobalSettings();

@@ -1,6 +1,7 @@
 #include <ppm/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
+#include <support/StereoSettingsTests.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -17,6 +18,24 @@ namespace
         test::ScopedStoreFolder store;
     };
 }
+
+/** The stereo PPM for the settings tests that both stereo meters share. */
+struct Orvel
+{
+    using Processor = TarnOrvelAudioProcessor;
+    static ppm::GlobalSettings& settings()         { return ppm::globalSettings(); }
+
+    static constexpr const char* key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNORVEL";
+    static constexpr const char* referenceName = "orvelReference";
+
+    static inline const std::vector<test::SavedText> savedTexts
+    {
+        { "orvelReference", "0.5" }, { "orvelIntegration", "0.512499988" }, { "orvelHold", "0.5" },
+        { "orvelReturn", "0.5" }, { "orvelOver", "0.222000003" }, { "orvelOverReference", "0" }, { "orvelMS", "0.5" }
+    };
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Orvel, StereoMeterSettings, Orvel);
 
 TEST_F (PpmSettings, FreshRegistryGivesDefaults)
 {
@@ -37,18 +56,13 @@ TEST_F (PpmSettings, FreshRegistryGivesDefaults)
     EXPECT_DOUBLE_EQ (s.refGain, 0.25118863797980906);
 }
 
-TEST_F (PpmSettings, SavedTextsAndLoadedFallbacks)
+TEST_F (PpmSettings, SavedTimesLoadBackToTheirSteps)
 {
     {
         TarnOrvelAudioProcessor p;
-    }
+    }   // saves the integration time cut to its step: "0.512499988" (see StereoMeterSettings)
 
-    struct Row { const char* name; const char* text; };
-
-    for (auto row : { Row { "orvelReference", "0.5" }, Row { "orvelIntegration", "0.512499988" }, Row { "orvelHold", "0.5" },
-                      Row { "orvelReturn", "0.5" }, Row { "orvelOver", "0.222000003" }, Row { "orvelOverReference", "0" },
-                      Row { "orvelMS", "0.5" } })
-        EXPECT_EQ (SettingsStore::getValue (key + row.name, "absent"), row.text) << row.name;
+    EXPECT_EQ (SettingsStore::getValue (key + "orvelIntegration", "absent"), "0.512499988");
 
     // What was saved loads back to the same steps.
     ppm::globalSettings().settingsLoaded = false;
@@ -169,10 +183,3 @@ TEST_F (PpmSettings, OverCountAndReference)
     }
 }
 
-TEST_F (PpmSettings, SecondInstanceDoesNotRead)
-{
-    TarnOrvelAudioProcessor first;
-    SettingsStore::setValue (key + "orvelReference", "1");
-    TarnOrvelAudioProcessor second;
-    EXPECT_EQ (ppm::globalSettings().referenceSetting, 0.5);
-}

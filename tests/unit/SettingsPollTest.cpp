@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <vector>
+#include <support/TestAccess.h>
 
 using tarn::SettingsPoll;
 
@@ -33,7 +34,7 @@ TEST (SettingsPoll, FirstEditorHoldsItAndReadsEvery1501stTick)
 
     EXPECT_TRUE (first.isOwner());
     EXPECT_FALSE (second.isOwner());
-    EXPECT_EQ (first.getTicks(), 0);
+    EXPECT_EQ (tarn::test::pollTicks (first), 0);
 
     EXPECT_EQ (readsOver (first, 4503), (std::vector<int> { 1501, 3002, 4503 }));
     EXPECT_TRUE (readsOver (second, 4503).empty());
@@ -56,7 +57,7 @@ TEST (SettingsPoll, NextTickingEditorTakesItOverWhenTheHolderGoes)
     EXPECT_FALSE (other.tick());
     EXPECT_TRUE (other.isOwner());
     EXPECT_TRUE (SettingsPoll::isClaimed());
-    EXPECT_EQ (other.getTicks(), 0);
+    EXPECT_EQ (tarn::test::pollTicks (other), 0);
     EXPECT_EQ (readsOver (other, 3002), (std::vector<int> { 1501, 3002 }));
 }
 

@@ -13,6 +13,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <support/TestAccess.h>
 
 using tarn::platform::SettingsStore;
 
@@ -35,9 +36,9 @@ TEST_F (Store, AbsentValuesGiveTheDefault)
 TEST_F (Store, TextNumberAndOtherValues)
 {
     ASSERT_TRUE (SettingsStore::setValue (key + "text", "0.222000003"));
-    ASSERT_TRUE (SettingsStore::setNumberValue (key + "number", 42));
-    ASSERT_TRUE (SettingsStore::setNumberValue (key + "large", 0xffffffffu));
-    ASSERT_TRUE (SettingsStore::setBinaryValue (key + "binary", juce::MemoryBlock ("\x01\x02\x03", 3)));
+    ASSERT_TRUE (tarn::test::StoreAccess::setNumberValue (key + "number", 42));
+    ASSERT_TRUE (tarn::test::StoreAccess::setNumberValue (key + "large", 0xffffffffu));
+    ASSERT_TRUE (tarn::test::StoreAccess::setBinaryValue (key + "binary", juce::MemoryBlock ("\x01\x02\x03", 3)));
 
     EXPECT_EQ (SettingsStore::getValue (key + "text", "d"), "0.222000003");
     EXPECT_EQ (SettingsStore::getValue (key + "number", "d"), "42");
@@ -52,7 +53,7 @@ TEST_F (Store, TextNumberAndOtherValues)
     // The file is human-readable.
     EXPECT_TRUE (folder.storeFile().loadFileAsString().contains ("sz:0.222000003"));
 
-    ASSERT_TRUE (SettingsStore::deleteValue (key + "text"));
+    ASSERT_TRUE (tarn::test::StoreAccess::deleteValue (key + "text"));
     EXPECT_EQ (SettingsStore::getValue (key + "text", "gone"), "gone");
     EXPECT_EQ (SettingsStore::getValue (key + "number", "d"), "7");
 }

@@ -11,6 +11,7 @@
 #include <support/TestSupport.h>
 #include <support/DisplayRig.h>
 #include <shared/EmbeddedImages.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 
@@ -450,7 +451,7 @@ TEST_F (VuEditorFixture, FacesTurnAndLeavingTheBackSavesTheSettings)
     EXPECT_FALSE (front.uiChanged);
     EXPECT_EQ (vu::globalSettings().backlitSetting, 0.5);
 
-    platform::SettingsStore::deleteValue (key);
+    test::StoreAccess::deleteValue (key);
     back.flipRequest = true;
     editor->changeListenerCallback (nullptr);
     EXPECT_TRUE (front.isVisible());

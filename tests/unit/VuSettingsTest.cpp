@@ -1,11 +1,13 @@
 #include <vu/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
+#include <support/StereoSettingsTests.h>
 
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <support/TestAccess.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -23,6 +25,24 @@ namespace
         test::ScopedStoreFolder store;
     };
 }
+
+/** The stereo VU meter for the settings tests that both stereo meters share. */
+struct Kestra
+{
+    using Processor = TarnKestraAudioProcessor;
+    static vu::GlobalSettings& settings()          { return vu::globalSettings(); }
+
+    static constexpr const char* key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TARNKESTRA";
+    static constexpr const char* referenceName = "vuReference";
+
+    static inline const std::vector<test::SavedText> savedTexts
+    {
+        { "vuType", "0.5" }, { "vuM", "0.5" }, { "vuReference", "0.5" }, { "vuIntegration", "0.5" },
+        { "vuBacklit", "0.5" }, { "vuHold", "0.5" }, { "vuOver", "0.222000003" }, { "vuOverRef", "1" }
+    };
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Kestra, StereoMeterSettings, Kestra);
 
 TEST_F (VuSettings, FreshRegistryGivesDefaults)
 {
@@ -46,20 +66,6 @@ TEST_F (VuSettings, FreshRegistryGivesDefaults)
     // The first processor tuned its ballistics from the integration time.
     EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / s.integrationMs);
     EXPECT_DOUBLE_EQ (p.ballisticsR->frequency, 500.0 / s.integrationMs);
-}
-
-TEST_F (VuSettings, SavingFreshValuesWritesTheirTexts)
-{
-    {
-        TarnKestraAudioProcessor p;
-    }   // the destructor saves
-
-    struct Row { const char* name; const char* text; };
-
-    for (auto row : { Row { "vuType", "0.5" }, Row { "vuM", "0.5" }, Row { "vuReference", "0.5" },
-                      Row { "vuIntegration", "0.5" }, Row { "vuBacklit", "0.5" }, Row { "vuHold", "0.5" },
-                      Row { "vuOver", "0.222000003" }, Row { "vuOverRef", "1" } })
-        EXPECT_EQ (SettingsStore::getValue (key + row.name, "absent"), row.text) << row.name;
 }
 
 TEST_F (VuSettings, StoredValuesAndFallbacks)
@@ -92,7 +98,7 @@ TEST_F (VuSettings, StoredValuesAndFallbacks)
     {
         SCOPED_TRACE (juce::String (c.name) + " = " + (c.stored != nullptr ? c.stored : "(absent)"));
         vu::globalSettings().settingsLoaded = false;
-        SettingsStore::deleteValue (key + c.name);
+        test::StoreAccess::deleteValue (key + c.name);
 
         if (c.stored != nullptr)
             SettingsStore::setValue (key + c.name, c.stored);
@@ -122,21 +128,12 @@ TEST_F (VuSettings, UnreadableReferenceLoadsAsMinus24)
 
 TEST_F (VuSettings, NumberAndOtherRegistryTypes)
 {
-    SettingsStore::setNumberValue (key + "vuOver", 1);                       // a 32-bit number value
-    SettingsStore::setBinaryValue (key + "vuHold", juce::MemoryBlock ("\x01\x02", 2));   // neither text nor number
+    test::StoreAccess::setNumberValue (key + "vuOver", 1);                       // a 32-bit number value
+    test::StoreAccess::setBinaryValue (key + "vuHold", juce::MemoryBlock ("\x01\x02", 2));   // neither text nor number
 
     TarnKestraAudioProcessor p;
     EXPECT_EQ (vu::globalSettings().overSamples, 10.0);
     EXPECT_EQ (vu::globalSettings().holdSetting, 0.5f);
-}
-
-TEST_F (VuSettings, OnlyTheFirstProcessorReadsTheRegistry)
-{
-    TarnKestraAudioProcessor first;
-    SettingsStore::setValue (key + "vuReference", "1");
-
-    TarnKestraAudioProcessor second;
-    EXPECT_EQ (vu::globalSettings().referenceSetting, 0.5);
 }
 
 TEST_F (VuSettings, ClosingOneInstanceWritesWhileTheOtherRuns)
@@ -267,6 +264,24 @@ TEST_F (VuSettings, IntegrationChangeRetunesAndClearsOnlyThisInstance)
     EXPECT_EQ (a.ballisticsL->y1, 0.0);
     EXPECT_NE (b.ballisticsL->y1, 0.0);
     EXPECT_NE (b.ballisticsL->frequency, a.ballisticsL->frequency);
+}
+
+TEST_F (VuSettings, SettingTheSameIntegrationTimeAgainStillRestartsTheNeedleFilters)
+{
+    TarnKestraAudioProcessor a;
+    a.setGlobalSetting (6, 1.0f);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        a.ballisticsL->processBiquadSample (1.0);
+        a.ballisticsR->processBiquadSample (1.0);
+    }
+
+    ASSERT_NE (a.ballisticsL->y1, 0.0);
+    a.setGlobalSetting (6, 1.0f);     // the time it already has
+
+    EXPECT_EQ (a.ballisticsL->y1, 0.0);
+    EXPECT_EQ (a.ballisticsR->y1, 0.0);
 }
 
 TEST_F (VuSettings, RegistryNumberTexts)
