@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <thread>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -119,10 +120,10 @@ TEST_F (MonoVuEditor, FallingNeedleGlidesAndTheHoldNeedleShowsFromAQuarter)
 
     for (auto c : { Case { 1.0f, 0.5f, 0.5, 0.75f }, Case { 1.0f, 0.5f, 2.0, 0.0f }, Case { 0.5f, 0.8f, 2.0, 0.8f } })
     {
-        processor->needleLPrev = c.previous;
-        processor->needleL = c.current;
+        test::probe (*processor).needleLPrev = c.previous;
+        test::probe (*processor).needleL = c.current;
         tickAtFraction (c.b);
-        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (test::probe (*processor).needleLShown, c.shown, 0.002f) << c.b;
         EXPECT_NEAR (editor->frontPanel->meter->needleValue, juce::jmax (-0.05f, c.shown), 0.002f);
     }
 
@@ -139,34 +140,34 @@ TEST_F (MonoVuEditor, FallingNeedleGlidesAndTheHoldNeedleShowsFromAQuarter)
 TEST_F (MonoVuEditor, InfinityHoldNeverFallsAndOnlyAClickOrANewInfinityRestartsIt)
 {
     setParam (*processor, 0, 0.5f);                    // Off to Infinity: the latch starts cleared
-    processor->holdLPrev = processor->holdL = 0.8f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.8f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);
 
-    processor->holdLPrev = processor->holdL = 0.3f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.3f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // latched
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // latched
 
     setParam (*processor, 0, 0.5f);                    // Infinity again, as the editor sends it
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // not restarted
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // not restarted
 
     // A click on the meter restarts the hold from the needle as shown.
-    processor->needleLPrev = processor->needleL = 0.2f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.2f;
     editor->frontPanel->meter->clickedHold = true;
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meter->clickedHold);
-    EXPECT_EQ (processor->holdL, 0.2f);
-    EXPECT_EQ (processor->holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (*processor).holdL, 0.2f);
+    EXPECT_EQ (test::probe (*processor).holdCountL, 0.0f);
 
     // On, then Infinity: started afresh.
-    processor->holdLPrev = processor->holdL = 0.6f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.6f;
     tickAtFraction (0.5);
     setParam (*processor, 0, 1.0f);
     setParam (*processor, 0, 0.5f);
-    processor->holdLPrev = processor->holdL = 0.4f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.4f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.4f);
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.4f);
 }
 
 TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
@@ -180,28 +181,28 @@ TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
 
         setParam (p, 0, 0.5f);                            // Infinity
         test::burstThenQuietPassage (p, *editor);
-        const float peak = p.holdLShown;
-        ASSERT_GT (peak, 4.0f * p.needleLShown);          // the hold still shows the burst
+        const float peak = test::probe (p).holdLShown;
+        ASSERT_GT (peak, 4.0f * test::probe (p).needleLShown);          // the hold still shows the burst
 
         editor->frontPanel->meter->clickedHold = true;
         test::tickAt (p, *editor, fraction);
 
         // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
-        EXPECT_EQ (editor->frontPanel->meter->holdValue, p.holdLShown);
+        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, test::probe (p).needleLShown, 2)) << test::probe (p).holdLShown << " " << test::probe (p).needleLShown;
+        EXPECT_EQ (editor->frontPanel->meter->holdValue, test::probe (p).holdLShown);
 
         // Later ticks leave the hold there, and the old peak does not come back with the next block.
-        const float clicked = p.holdLShown;
+        const float clicked = test::probe (p).holdLShown;
 
         for (float later : { fraction + 0.25f, fraction + 2.0f })
         {
             test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, clicked, 2)) << test::probe (p).holdLShown << " " << clicked;
         }
 
         test::feedTone (p, 0.01f, 0.005f, 0.01);
         test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (p.holdLShown, 0.25f * peak);
+        EXPECT_LT (test::probe (p).holdLShown, 0.25f * peak);
     }
 }
 
@@ -213,15 +214,15 @@ TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, -1.0f);
 
-    processor->overCountL = overs;
+    test::probe (*processor).overCountL = overs;
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, 1.0f);
-    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (test::probe (*processor).overCountL, 0.0);
 
-    processor->overCountL = overs - 1;                 // not yet reached: not taken
+    test::probe (*processor).overCountL = overs - 1;                 // not yet reached: not taken
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, 0.0f);
-    EXPECT_EQ (processor->overCountL, overs - 1);
+    EXPECT_EQ (test::probe (*processor).overCountL, overs - 1);
 
     meter.clickedLed = true;
     tickAtFraction (0.5);
@@ -233,7 +234,7 @@ TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
 
 TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
 {
-    processor->needleLPrev = processor->needleL = 0.7f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.7f;
     tickAtFraction (0.5);
     const float shown = editor->frontPanel->meter->needleValue;
     const int counted = editor->settingsPoll.getTicks();
@@ -241,7 +242,7 @@ TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
     std::thread audio ([this]
     {
         const juce::ScopedLock sl (processor->getCallbackLock());
-        processor->needleLPrev = processor->needleL = 0.1f;
+        test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.1f;
         setParam (*processor, 0, 1.0f);
         juce::Thread::sleep (100);
     });
@@ -401,13 +402,13 @@ TEST_F (MonoVuEditor, APollThatFindsNothingNewLeavesASteadyToneAlone)
 
     play (100);
     ticks (*editor, 1500);
-    const auto before = *processor->ballisticsL;
+    const auto before = *test::probe (*processor).ballisticsL;
     ticks (*editor, 1);                                 // the poll reads the same values
-    test::expectSameFilter (*processor->ballisticsL, before, "ballisticsL");
+    test::expectSameFilter (*test::probe (*processor).ballisticsL, before, "ballisticsL");
 
-    const float steady = processor->needleL;
+    const float steady = test::probe (*processor).needleL;
     play (2);
-    EXPECT_NEAR (processor->needleL, steady, 0.02f);
+    EXPECT_NEAR (test::probe (*processor).needleL, steady, 0.02f);
     EXPECT_GT (steady, 0.3f);
 }
 

@@ -11,6 +11,7 @@
 #include <support/TestSupport.h>
 #include <support/DisplayRig.h>
 #include <shared/EmbeddedImages.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 
@@ -63,10 +64,10 @@ TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
     for (auto c : { Case { 1.0f, 0.5f, 0.5, 0.75f }, Case { 1.0f, 0.5f, 1.0, 0.5f }, Case { 1.0f, 0.5f, 2.0, 0.0f },
                     Case { 1.0f, 0.5f, 3.0, -0.5f }, Case { 0.5f, 0.8f, 2.0, 0.8f } })
     {
-        processor->needleLPrev = c.previous;
-        processor->needleL = c.current;
+        test::probe (*processor).needleLPrev = c.previous;
+        test::probe (*processor).needleL = c.current;
         tickAtFraction (c.b);
-        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (test::probe (*processor).needleLShown, c.shown, 0.002f) << c.b;
         EXPECT_NEAR (editor->frontPanel->meterL->needleValue, juce::jmax (-0.05f, c.shown), 0.002f);
     }
 }
@@ -74,21 +75,21 @@ TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
 TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
 {
     setParam (*processor, 1, 0.5f);          // Infinity
-    processor->holdLPrev = processor->holdL = 0.8f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.8f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);
     EXPECT_TRUE (editor->frontPanel->meterL->showHold);
 
-    processor->holdLPrev = processor->holdL = 0.3f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.3f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // latched
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // latched
 
     // A click on a meter moves the holds to where the needles are shown.
-    processor->needleLPrev = processor->needleL = 0.2f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.2f;
     editor->frontPanel->meterR->clickedHold = true;
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterR->clickedHold);
-    EXPECT_EQ (processor->holdL, 0.2f);
+    EXPECT_EQ (test::probe (*processor).holdL, 0.2f);
 
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
@@ -108,32 +109,32 @@ TEST_F (VuEditorFixture, AClickInInfinityClearsThePeaksDownToTheShownNeedles)
 
         setParam (p, 1, 0.5f);                            // Infinity
         test::burstThenQuietPassage (p, *editor);
-        const float peakL = p.holdLShown, peakR = p.holdRShown;
-        ASSERT_GT (peakL, 4.0f * p.needleLShown);         // the holds still show the burst
-        ASSERT_GT (peakR, 4.0f * p.needleRShown);
+        const float peakL = test::probe (p).holdLShown, peakR = test::probe (p).holdRShown;
+        ASSERT_GT (peakL, 4.0f * test::probe (p).needleLShown);         // the holds still show the burst
+        ASSERT_GT (peakR, 4.0f * test::probe (p).needleRShown);
 
         (c.clickLeft ? *editor->frontPanel->meterL : *editor->frontPanel->meterR).clickedHold = true;
         test::tickAt (p, *editor, c.fraction);
 
         // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
-        EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, p.needleRShown, 2)) << p.holdRShown << " " << p.needleRShown;
-        EXPECT_EQ (editor->frontPanel->meterL->holdValue, p.holdLShown);
+        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, test::probe (p).needleLShown, 2)) << test::probe (p).holdLShown << " " << test::probe (p).needleLShown;
+        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdRShown, test::probe (p).needleRShown, 2)) << test::probe (p).holdRShown << " " << test::probe (p).needleRShown;
+        EXPECT_EQ (editor->frontPanel->meterL->holdValue, test::probe (p).holdLShown);
 
         // Later ticks leave the holds there, and the old peaks do not come back with the next block.
-        const float clickedL = p.holdLShown, clickedR = p.holdRShown;
+        const float clickedL = test::probe (p).holdLShown, clickedR = test::probe (p).holdRShown;
 
         for (float later : { c.fraction + 0.25f, c.fraction + 2.0f })
         {
             test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clickedL, 2)) << p.holdLShown << " " << clickedL;
-            EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, clickedR, 2)) << p.holdRShown << " " << clickedR;
+            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, clickedL, 2)) << test::probe (p).holdLShown << " " << clickedL;
+            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdRShown, clickedR, 2)) << test::probe (p).holdRShown << " " << clickedR;
         }
 
         test::feedTone (p, 0.01f, 0.005f, 0.01);
         test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (p.holdLShown, 0.25f * peakL);
-        EXPECT_LT (p.holdRShown, 0.25f * peakR);
+        EXPECT_LT (test::probe (p).holdLShown, 0.25f * peakL);
+        EXPECT_LT (test::probe (p).holdRShown, 0.25f * peakR);
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
     // 2v + 0.5 just below 1: the processor's double sum gives Off, this editor's float sum Infinity.
     setParam (*processor, 1, 0.2499999851f);
     tickAtFraction (0.5);
-    EXPECT_EQ ((float) processor->holdMode, 0.0f);
+    EXPECT_EQ ((float) test::probe (*processor).holdMode, 0.0f);
     EXPECT_TRUE (editor->frontPanel->meterL->showHold);
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
 }
@@ -156,10 +157,10 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
     tickAtFraction (0.5);
     EXPECT_EQ (meterL.ledState, -1.0f);                // quiet: off after the first tick
 
-    processor->overCountL = overs;
+    test::probe (*processor).overCountL = overs;
     tickAtFraction (0.5);
     EXPECT_EQ (meterL.ledState, 1.0f);                 // the tick that takes the count: bright
-    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (test::probe (*processor).overCountL, 0.0);
     EXPECT_EQ (meterR.ledState, -1.0f);
 
     tickAtFraction (0.5);
@@ -174,7 +175,7 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
     EXPECT_EQ (meterL.ledState, -1.0f);
 
     // A click in a tick that also takes a new over keeps that lamp bright.
-    processor->overCountR = overs + 2;
+    test::probe (*processor).overCountR = overs + 2;
     meterL.clickedLed = true;
     tickAtFraction (0.5);
     EXPECT_EQ (meterR.ledState, 1.0f);
@@ -182,14 +183,14 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
 
 TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 {
-    processor->needleLPrev = processor->needleL = 0.7f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.7f;
     tickAtFraction (0.5);
     const float shown = editor->frontPanel->meterL->needleValue;
 
     std::thread audio ([this]
     {
         const juce::ScopedLock sl (processor->getCallbackLock());
-        processor->needleLPrev = processor->needleL = 0.1f;
+        test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.1f;
         setParam (*processor, 1, 1.0f);
         juce::Thread::sleep (100);
     });
