@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/PpmHoldCases.h>
 
 using namespace tarn;
 using tarn::test::MonoPpmReference;
@@ -25,6 +26,8 @@ namespace
 
     struct MonoPpm : public ::testing::Test
     {
+        using Processor = TarnOrvelMAudioProcessor;
+
         test::ScopedStoreFolder store;
     };
 
@@ -124,29 +127,7 @@ TEST_F (MonoPpm, ConstructionSeedsTheHoldAndLatchFromTheNeedle)
     EXPECT_EQ (paramText (p, 0), "Off");
 }
 
-TEST_F (MonoPpm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
-{
-    TarnOrvelMAudioProcessor p;
-    test::prepareMeter (p, 48000.0);
-    test::probe (p).needleL = 0.5;
-    test::probe (p).holdL = 0.8;
-    test::probe (p).holdCountL = 9;
-
-    std::thread host;
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        host = std::thread ([&] { setParam (p, 0, 1.0f); });
-        host.join();                                   // returned without waiting for the lock
-        EXPECT_EQ (test::probe (p).holdL, 0.8);
-    }
-
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    p.processBlock (empty, midi);
-    EXPECT_EQ (test::probe (p).holdL, 0.5);
-    EXPECT_EQ (test::probe (p).latchL, 0.5);
-    EXPECT_EQ (test::probe (p).holdCountL, 0);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, PpmHolds, MonoPpm);
 
 TEST_F (MonoPpm, ReleaseClearsTheNeedleHoldAndOverCount)
 {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/PpmHoldCases.h>
 
 using namespace tarn;
 using tarn::test::PpmReference;
@@ -24,6 +25,8 @@ namespace
 
     struct Ppm : public ::testing::Test
     {
+        using Processor = TarnOrvelAudioProcessor;
+
         void SetUp() override            { ppm::globalSettings().settingsLoaded = false; }
         void TearDown() override         { ppm::globalSettings().settingsLoaded = false; }
 
@@ -66,6 +69,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, PpmHolds, Ppm);
+
 TEST_F (Ppm, HoldParameterModesAndRestart)
 {
     TarnOrvelAudioProcessor p;
@@ -92,28 +97,6 @@ TEST_F (Ppm, HoldParameterModesAndRestart)
     setParam (p, 0, 0.75f);
     EXPECT_EQ (test::probe (p).holdMode, 2.0f);
     EXPECT_EQ (paramText (p, 0), "On");
-}
-
-TEST_F (Ppm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
-{
-    TarnOrvelAudioProcessor p;
-    prepare (p, 48000.0);
-    test::probe (p).needleL = 0.5;
-    test::probe (p).holdL = 0.8;
-
-    std::thread host;
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        host = std::thread ([&] { setParam (p, 0, 1.0f); });
-        host.join();                                   // returned without waiting for the lock
-        EXPECT_EQ (test::probe (p).holdL, 0.8);
-    }
-
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    p.processBlock (empty, midi);
-    EXPECT_EQ (test::probe (p).holdL, 0.5);
-    EXPECT_EQ (test::probe (p).latchL, 0.5);
 }
 
 TEST_F (Ppm, LrmsParameterNamesAndUnknownIndexes)
