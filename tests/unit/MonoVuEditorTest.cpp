@@ -19,6 +19,7 @@
 #include <atomic>
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/VuEditorCases.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -54,6 +55,12 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
+        // For the typed tests of both VU editors (support/VuEditorCases.h).
+        using Processor = TarnKestraMAudioProcessor;
+        static constexpr int holdIndex = 0;
+        std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meter.get() }; }
+        static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.25f }, { 0, 0.5f }, { 0, 1.0f }, { 0, 1.5f } }; }
+
         void ticks (TarnKestraMAudioProcessorEditor& e, int count)
         {
             for (int i = 0; i < count; ++i)
@@ -82,6 +89,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoVu, VuEditorClicks, MonoVuEditor);
+
 TEST_F (MonoVuEditor, FrontPictureIsHeldWithoutAlphaInItsColours)
 {
     // Outside the dial, where the backlight frame is drawn, the picture keeps its decoded colours.
@@ -168,42 +177,6 @@ TEST_F (MonoVuEditor, InfinityHoldNeverFallsAndOnlyAClickOrANewInfinityRestartsI
     test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.4f;
     tickAtFraction (0.5);
     EXPECT_EQ (test::probe (*processor).holdLShown, 0.4f);
-}
-
-TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
-{
-    auto& p = *processor;
-    test::prepareMeter (p, 44100.0);
-
-    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
-    {
-        SCOPED_TRACE ("click at " + std::to_string (fraction));
-
-        setParam (p, 0, 0.5f);                            // Infinity
-        test::burstThenQuietPassage (p, *editor);
-        const float peak = test::probe (p).holdLShown;
-        ASSERT_GT (peak, 4.0f * test::probe (p).needleLShown);          // the hold still shows the burst
-
-        editor->frontPanel->meter->clickedHold = true;
-        test::tickAt (p, *editor, fraction);
-
-        // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, test::probe (p).needleLShown, 2)) << test::probe (p).holdLShown << " " << test::probe (p).needleLShown;
-        EXPECT_EQ (editor->frontPanel->meter->holdValue, test::probe (p).holdLShown);
-
-        // Later ticks leave the hold there, and the old peak does not come back with the next block.
-        const float clicked = test::probe (p).holdLShown;
-
-        for (float later : { fraction + 0.25f, fraction + 2.0f })
-        {
-            test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, clicked, 2)) << test::probe (p).holdLShown << " " << clicked;
-        }
-
-        test::feedTone (p, 0.01f, 0.005f, 0.01);
-        test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (test::probe (p).holdLShown, 0.25f * peak);
-    }
 }
 
 TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)

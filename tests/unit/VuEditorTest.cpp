@@ -12,6 +12,7 @@
 #include <support/DisplayRig.h>
 #include <shared/EmbeddedImages.h>
 #include <support/ProcessorProbe.h>
+#include <support/VuEditorCases.h>
 
 using namespace tarn;
 
@@ -42,6 +43,12 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
+        // For the typed tests of both VU editors (support/VuEditorCases.h).
+        using Processor = TarnKestraAudioProcessor;
+        static constexpr int holdIndex = 1;
+        std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meterL.get(), editor->frontPanel->meterR.get() }; }
+        static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.5f }, { 1, 0.25f }, { 0, 1.0f }, { 1, 1.5f } }; }
+
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
         std::unique_ptr<TarnKestraAudioProcessor> processor;
@@ -56,6 +63,8 @@ TEST (VuEditorFraction, BlockFraction)
     EXPECT_EQ (display::blockFraction (9.0, 10.0, 1.0), 0.0f);    // clock before the block
     EXPECT_EQ (display::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
 }
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Vu, VuEditorClicks, VuEditorFixture);
 
 TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
 {
@@ -94,48 +103,6 @@ TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterL->showHold);
-}
-
-TEST_F (VuEditorFixture, AClickInInfinityClearsThePeaksDownToTheShownNeedles)
-{
-    auto& p = *processor;
-    test::prepareMeter (p, 44100.0);
-
-    struct Case { bool clickLeft; float fraction; };
-
-    for (auto c : { Case { true, 0.5f }, Case { false, 0.25f }, Case { true, 1.0f }, Case { false, 1.5f } })
-    {
-        SCOPED_TRACE (std::string (c.clickLeft ? "left" : "right") + " meter at " + std::to_string (c.fraction));
-
-        setParam (p, 1, 0.5f);                            // Infinity
-        test::burstThenQuietPassage (p, *editor);
-        const float peakL = test::probe (p).holdLShown, peakR = test::probe (p).holdRShown;
-        ASSERT_GT (peakL, 4.0f * test::probe (p).needleLShown);         // the holds still show the burst
-        ASSERT_GT (peakR, 4.0f * test::probe (p).needleRShown);
-
-        (c.clickLeft ? *editor->frontPanel->meterL : *editor->frontPanel->meterR).clickedHold = true;
-        test::tickAt (p, *editor, c.fraction);
-
-        // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, test::probe (p).needleLShown, 2)) << test::probe (p).holdLShown << " " << test::probe (p).needleLShown;
-        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdRShown, test::probe (p).needleRShown, 2)) << test::probe (p).holdRShown << " " << test::probe (p).needleRShown;
-        EXPECT_EQ (editor->frontPanel->meterL->holdValue, test::probe (p).holdLShown);
-
-        // Later ticks leave the holds there, and the old peaks do not come back with the next block.
-        const float clickedL = test::probe (p).holdLShown, clickedR = test::probe (p).holdRShown;
-
-        for (float later : { c.fraction + 0.25f, c.fraction + 2.0f })
-        {
-            test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, clickedL, 2)) << test::probe (p).holdLShown << " " << clickedL;
-            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdRShown, clickedR, 2)) << test::probe (p).holdRShown << " " << clickedR;
-        }
-
-        test::feedTone (p, 0.01f, 0.005f, 0.01);
-        test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (test::probe (p).holdLShown, 0.25f * peakL);
-        EXPECT_LT (test::probe (p).holdRShown, 0.25f * peakR);
-    }
 }
 
 TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
