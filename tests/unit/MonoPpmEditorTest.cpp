@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -66,6 +67,9 @@ namespace
 
         tarn::ppm::COldVuMeter2& meter()               { return *editor->frontPanel->meter; }
 
+        // For the typed tests of every editor (support/EditorCases.h).
+        static constexpr int holdIndex = 0, lrmsIndex = -1;
+
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
         std::unique_ptr<TarnOrvelMAudioProcessor> processor;
@@ -74,6 +78,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, EditorHostValues, MonoPpmEditor);
+
 TEST_F (MonoPpmEditor, SizeFacesAndTheOneMeter)
 {
     EXPECT_EQ (editor->getWidth(), 274);
@@ -511,17 +517,3 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 }
 
 //==============================================================================
-TEST_F (MonoPpmEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, 0, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-    }
-}

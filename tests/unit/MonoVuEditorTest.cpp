@@ -19,6 +19,7 @@
 #include <atomic>
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 #include <support/VuEditorCases.h>
 
 using namespace tarn;
@@ -55,9 +56,10 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
-        // For the typed tests of both VU editors (support/VuEditorCases.h).
+        // For the typed tests of both VU editors (support/VuEditorCases.h) and of every editor
+        // (support/EditorCases.h).
         using Processor = TarnKestraMAudioProcessor;
-        static constexpr int holdIndex = 0;
+        static constexpr int holdIndex = 0, lrmsIndex = -1;
         std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meter.get() }; }
         static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.25f }, { 0, 0.5f }, { 0, 1.0f }, { 0, 1.5f } }; }
 
@@ -90,6 +92,8 @@ namespace
 
 //==============================================================================
 INSTANTIATE_TYPED_TEST_SUITE_P (MonoVu, VuEditorClicks, MonoVuEditor);
+
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoVu, EditorHostValues, MonoVuEditor);
 
 TEST_F (MonoVuEditor, FrontPictureIsHeldWithoutAlphaInItsColours)
 {
@@ -432,17 +436,3 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
 }
 
 //==============================================================================
-TEST_F (MonoVuEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, 0, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-    }
-}

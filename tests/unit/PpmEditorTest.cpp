@@ -14,6 +14,7 @@
 
 #include <thread>
 #include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 
 using namespace tarn;
 
@@ -49,6 +50,9 @@ namespace
         tarn::ppm::COldVuMeter2& meterL()            { return *editor->frontPanel->meterL; }
         tarn::ppm::COldVuMeter2& meterR()            { return *editor->frontPanel->meterR; }
 
+        // For the typed tests of every editor (support/EditorCases.h).
+        static constexpr int holdIndex = 0, lrmsIndex = 1;
+
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
         std::unique_ptr<TarnOrvelAudioProcessor> processor;
@@ -59,6 +63,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, EditorHostValues, PpmEditorFixture);
+
 TEST_F (PpmEditorFixture, OpensAt540By167WithTheFrontFaceShown)
 {
     EXPECT_EQ (editor->getWidth(), 540);
@@ -739,24 +745,6 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
 }
 
 //==============================================================================
-TEST_F (PpmEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, holdIndex, c.value);
-        setParam (*processor, lrmsIndex, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (front().holdSwitch->getValue(), c.holdSwitch);
-        EXPECT_EQ (front().lrmsButton->getToggleState(), c.midSide);
-        EXPECT_TRUE (front().background.getPixelData() == (c.midSide ? front().msBackground : front().lrBackground).getPixelData());
-    }
-}
-
 TEST_F (PpmEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
 {
     // Every setting in the store holds the same text; the controls after loading it, refreshing

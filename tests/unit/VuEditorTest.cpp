@@ -12,6 +12,7 @@
 #include <support/DisplayRig.h>
 #include <shared/EmbeddedImages.h>
 #include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 #include <support/VuEditorCases.h>
 
 using namespace tarn;
@@ -43,9 +44,10 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
-        // For the typed tests of both VU editors (support/VuEditorCases.h).
+        // For the typed tests of both VU editors (support/VuEditorCases.h) and of every editor
+        // (support/EditorCases.h).
         using Processor = TarnKestraAudioProcessor;
-        static constexpr int holdIndex = 1;
+        static constexpr int holdIndex = 1, lrmsIndex = 0;
         std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meterL.get(), editor->frontPanel->meterR.get() }; }
         static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.5f }, { 1, 0.25f }, { 0, 1.0f }, { 1, 1.5f } }; }
 
@@ -65,6 +67,8 @@ TEST (VuEditorFraction, BlockFraction)
 }
 
 INSTANTIATE_TYPED_TEST_SUITE_P (Vu, VuEditorClicks, VuEditorFixture);
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Vu, EditorHostValues, VuEditorFixture);
 
 TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
 {
@@ -441,24 +445,6 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
 }
 
 //==============================================================================
-TEST_F (VuEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, holdIndex, c.value);
-        setParam (*processor, lrmsIndex, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-        EXPECT_EQ (editor->frontPanel->lrmsButton->getToggleState(), c.midSide);
-        EXPECT_TRUE (editor->frontPanel->background.getPixelData() == (c.midSide ? editor->frontPanel->msBackground : editor->frontPanel->lrBackground).getPixelData());
-    }
-}
-
 TEST_F (VuEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
 {
     // Every setting in the store holds the same text; the controls after loading it, refreshing
