@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <benchmark/benchmark.h>
 #include "PreparedMeter.h"
+#include <tests/support/ProcessorProbe.h>
 
 #include <cmath>
 
@@ -42,7 +43,7 @@ namespace tarn::bench
         for (auto _ : state)
         {
             meter.processor->processBlock (buffer, midi);
-            benchmark::DoNotOptimize (meter.processor->needleL);
+            benchmark::DoNotOptimize (test::probe (*meter.processor).needleL);
         }
 
         report (state);

@@ -26,6 +26,7 @@
  #include <vu/PluginProcessor.h>
 #endif
 
+#include <tests/support/ProcessorProbe.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -139,9 +140,11 @@ namespace
 
             p.processBlock (buffer, midi);
            #if PAINT_BENCH_PLUGIN == 3 || PAINT_BENCH_PLUGIN == 4
-            out.push_back ({ { (float) p.needleL, 0.0f }, { (float) p.holdL, 0.0f } });
+            const auto m = tarn::test::probe (p);
+            out.push_back ({ { (float) m.needleL, 0.0f }, { (float) m.holdL, 0.0f } });
            #else
-            out.push_back ({ { (float) p.needleL, (float) p.needleR }, { (float) p.holdL, (float) p.holdR } });
+            const auto m = tarn::test::probe (p);
+            out.push_back ({ { (float) m.needleL, (float) m.needleR }, { (float) m.holdL, (float) m.holdR } });
            #endif
         }
 

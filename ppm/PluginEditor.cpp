@@ -61,18 +61,13 @@ void TarnOrvelAudioProcessorEditor::timerCallback()
         {
             // A Hold change that found the lock taken restarts the holds here, before they are shown.
             p.applyPendingHoldRestart();
-            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
 
             // A click on either meter restarts both holds from the needles, in every hold mode.
             if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
-            {
-                p.restartHolds();
-                display::glideFromRestart (p.holdLPrev, p.holdL);
-                display::glideFromRestart (p.holdRPrev, p.holdR);
-            }
+                p.restartHoldsFromClick();
 
-            values = p.readDisplayState();
-            showValues (values, f);
+            values = p.readDisplayState (f);
             measured = true;
         }
     }
@@ -83,26 +78,8 @@ void TarnOrvelAudioProcessorEditor::timerCallback()
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }
 
-void TarnOrvelAudioProcessorEditor::showValues (const tarn::PpmSnapshot& values, float f)
-{
-    auto& p = processorRef;
-    const float mode = values.holdMode;
-
-    p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
-    p.needleRShown = display::shownValueMixed (values.right.needlePrevious, values.right.needle, f);
-
-    p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
-    if (mode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-
-    p.holdRShown = display::shownValueMixed (values.right.holdPrevious, values.right.hold, f);
-    if (mode == 1.0f)
-        display::latchInfinityHold (p.holdRShown, p.latchR);
-}
-
 void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& values)
 {
-    auto& p = processorRef;
     auto& meterL = *frontPanel->meterL;
     auto& meterR = *frontPanel->meterR;
     const float mode = values.holdMode;
@@ -118,8 +95,8 @@ void TarnOrvelAudioProcessorEditor::updateMeters (const tarn::PpmSnapshot& value
     }
 
     meterL.showHold = meterR.showHold = (mode != 0.0f);
-    meterL.setValues (p.needleLShown, lampL, p.holdLShown);
-    meterR.setValues (p.needleRShown, lampR, p.holdRShown);
+    meterL.setValues (values.left.needleShown, lampL, values.left.holdShown);
+    meterR.setValues (values.right.needleShown, lampR, values.right.holdShown);
     meterR.repaintDirtyArea();
     meterL.repaintDirtyArea();
 }

@@ -38,7 +38,6 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void showValues (const tarn::PpmSnapshot&, float fraction);
     void updateMeters (const tarn::PpmSnapshot&);
     void showLrmsPicture();
 

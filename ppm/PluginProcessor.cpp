@@ -3,6 +3,7 @@
 
 #include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
+#include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
 #include <shared/HoldMode.h>
@@ -190,7 +191,14 @@ void TarnOrvelAudioProcessor::restartHolds() noexcept
     latchR = needleR;
 }
 
-tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState() noexcept
+void TarnOrvelAudioProcessor::restartHoldsFromClick() noexcept
+{
+    restartHolds();
+    display::glideFromRestart (holdLPrev, holdL);
+    display::glideFromRestart (holdRPrev, holdR);
+}
+
+tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState (float fraction) noexcept
 {
     tarn::PpmSnapshot s;
     s.overSamples = ppm::globalSettings().overSamples;
@@ -199,7 +207,29 @@ tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState() noexcept
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
     s.holdMode = holdMode;
+    updateShownValues (s, fraction);
     return s;
+}
+
+void TarnOrvelAudioProcessor::updateShownValues (tarn::PpmSnapshot& s, float fraction) noexcept
+{
+    const float mode = s.holdMode;
+
+    needleLShown = display::shownValueMixed (s.left.needlePrevious, s.left.needle, fraction);
+    needleRShown = display::shownValueMixed (s.right.needlePrevious, s.right.needle, fraction);
+
+    holdLShown = display::shownValueMixed (s.left.holdPrevious, s.left.hold, fraction);
+    if (mode == 1.0f)
+        display::latchInfinityHold (holdLShown, latchL);
+
+    holdRShown = display::shownValueMixed (s.right.holdPrevious, s.right.hold, fraction);
+    if (mode == 1.0f)
+        display::latchInfinityHold (holdRShown, latchR);
+
+    s.left.needleShown = needleLShown;
+    s.left.holdShown = holdLShown;
+    s.right.needleShown = needleRShown;
+    s.right.holdShown = holdRShown;
 }
 
 //==============================================================================

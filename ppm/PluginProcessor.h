@@ -50,9 +50,20 @@ public:
         counters. Called with the callback lock held. */
     void restartHolds() noexcept override;
 
+    /** After a click on either meter, in every hold mode: restarts both holds from the needles
+        (restartHolds) and lets the shown holds glide from there. Called with the callback lock held. */
+    void restartHoldsFromClick() noexcept;
+
     /** What the editor shows on one display tick, copied; an over count that reached the over
-        sample count is taken (starts again). Called with the callback lock held. */
-    tarn::PpmSnapshot readDisplayState() noexcept;
+        sample count is taken (starts again). The needles and holds as shown at this fraction of
+        the block are worked out here too, with their Infinity latches. Called with the callback
+        lock held. */
+    tarn::PpmSnapshot readDisplayState (float fraction) noexcept;
+
+private:
+    friend struct tarn::test::ProcessorProbe;
+
+    void updateShownValues (tarn::PpmSnapshot& s, float fraction) noexcept;
 
     //==============================================================================
     tarn::Relaxed<double> lrmsParam { 0.0 };
@@ -71,7 +82,6 @@ public:
     float holdLPrev = 0, holdRPrev = 0;
     float needleLShown = 0, needleRShown = 0, holdLShown = 0, holdRShown = 0;
 
-private:
     tarn::PpmMeasurement::BlockCache blockValues;
 
     //==============================================================================

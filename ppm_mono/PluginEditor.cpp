@@ -51,17 +51,13 @@ void TarnOrvelMAudioProcessorEditor::timerCallback()
         if (sl.isLocked())
         {
             p.applyPendingHoldRestart();
-            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
 
             // A click on the meter starts the hold again from the needle, in every hold mode.
             if (display::takeClick ({ &frontPanel->meter->clickedHold }))
-            {
-                p.restartHold();
-                display::glideFromRestart (p.holdLPrev, p.holdL);
-            }
+                p.restartHoldFromClick();
 
-            values = p.readDisplayState();
-            showValues (values, f);
+            values = p.readDisplayState (f);
             measured = true;
         }
     }
@@ -76,21 +72,8 @@ void TarnOrvelMAudioProcessorEditor::timerCallback()
         ppm_mono::loadGlobalSettings();
 }
 
-void TarnOrvelMAudioProcessorEditor::showValues (const PpmSnapshot& values, float f)
-{
-    auto& p = processorRef;
-    p.needleLShown = display::shownValueMixed (values.left.needlePrevious, values.left.needle, f);
-    p.holdLShown = display::shownValueMixed (values.left.holdPrevious, values.left.hold, f);
-
-    const float mode = values.holdMode;
-
-    if (mode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-}
-
 void TarnOrvelMAudioProcessorEditor::updateMeter (const PpmSnapshot& values)
 {
-    auto& p = processorRef;
     auto& meter = *frontPanel->meter;
     const float mode = values.holdMode;
 
@@ -101,7 +84,7 @@ void TarnOrvelMAudioProcessorEditor::updateMeter (const PpmSnapshot& values)
         lamp = display::clickedLamp (lamp);
 
     meter.showHold = mode != 0.0f;
-    meter.setValues (p.needleLShown, lamp, p.holdLShown);
+    meter.setValues (values.left.needleShown, lamp, values.left.holdShown);
     meter.repaintDirtyArea();
 }
 

@@ -40,7 +40,6 @@ public:
     tarn::SettingsPoll settingsPoll;
 
 private:
-    void showValues (const tarn::PpmSnapshot&, float fraction);
     void updateMeter (const tarn::PpmSnapshot&);
 
     TarnOrvelMAudioProcessor& processorRef;

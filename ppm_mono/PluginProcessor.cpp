@@ -3,6 +3,7 @@
 
 #include <shared/MeasurementChunks.h>
 #include <shared/MeterCommon.h>
+#include <shared/MeterDisplay.h>
 #include <shared/NumberText.h>
 #include <shared/PpmMeasurement.h>
 #include <shared/HoldMode.h>
@@ -145,7 +146,7 @@ void TarnOrvelMAudioProcessor::restartHold() noexcept
     holdCountL = 0;
 }
 
-tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState() noexcept
+tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState (float fraction) noexcept
 {
     tarn::PpmSnapshot s;
     s.overSamples = ppm_mono::globalSettings().overSamples;
@@ -153,7 +154,28 @@ tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState() noexcept
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
     s.holdMode = holdMode;
+    updateShownValues (s, fraction);
     return s;
+}
+
+void TarnOrvelMAudioProcessor::updateShownValues (tarn::PpmSnapshot& s, float fraction) noexcept
+{
+    needleLShown = display::shownValueMixed (s.left.needlePrevious, s.left.needle, fraction);
+    holdLShown = display::shownValueMixed (s.left.holdPrevious, s.left.hold, fraction);
+
+    const float mode = s.holdMode;
+
+    if (mode == 1.0f)
+        display::latchInfinityHold (holdLShown, latchL);
+
+    s.left.needleShown = needleLShown;
+    s.left.holdShown = holdLShown;
+}
+
+void TarnOrvelMAudioProcessor::restartHoldFromClick() noexcept
+{
+    restartHold();
+    display::glideFromRestart (holdLPrev, holdL);
 }
 
 //==============================================================================

@@ -48,9 +48,20 @@ public:
     void restartHold() noexcept;
     void restartHolds() noexcept override       { restartHold(); }
 
+    /** After a click on the meter, in every hold mode: the hold starts again from the needle
+        (restartHold) and the shown hold glides from there. Called with the callback lock held. */
+    void restartHoldFromClick() noexcept;
+
     /** What the editor shows on one display tick, copied (the left channel); an over count that
-        reached the over sample count is taken (starts again). Called with the callback lock held. */
-    tarn::PpmSnapshot readDisplayState() noexcept;
+        reached the over sample count is taken (starts again). The needle and hold as shown at
+        this fraction of the block are worked out here too, with the hold's Infinity latch.
+        Called with the callback lock held. */
+    tarn::PpmSnapshot readDisplayState (float fraction) noexcept;
+
+private:
+    friend struct tarn::test::ProcessorProbe;
+
+    void updateShownValues (tarn::PpmSnapshot& s, float fraction) noexcept;
 
     //==============================================================================
     tarn::Relaxed<float> holdParam { 0.0f };
@@ -66,7 +77,6 @@ public:
     float needleLPrev = 0, holdLPrev = 0;
     float needleLShown = 0, holdLShown = 0;
 
-private:
     tarn::PpmMeasurement::BlockCache blockValues;
 
     //==============================================================================

@@ -4,10 +4,11 @@
 # the tests in the given sources (default: every test source) that start a thread without it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-[ $# -gt 0 ] || set -- "$root"/tests/unit/*.cpp "$root"/tests/library/*.cpp "$root"/tests/editor/*.cpp
+[ $# -gt 0 ] || set -- "$root"/tests/unit/*.cpp "$root"/tests/library/*.cpp "$root"/tests/editor/*.cpp "$root"/tests/support/*.h
 
 awk '
-    /^(TEST|TEST_F|TEST_P) *\(/ {
+    FNR == 1 { name = "" }
+    /^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\(/ {
         name = $0
         sub (/^[A-Z_]+ *\( */, "", name); sub (/\).*/, "", name); gsub (/ /, "", name); sub (/,/, ".", name)
         next

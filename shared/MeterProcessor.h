@@ -10,6 +10,8 @@
 namespace tarn
 {
 
+namespace test { struct ProcessorProbe; }   // the tests' view of a processor's state (tests/support)
+
 //==============================================================================
 /** What a meter is towards the host, as a small table of texts: the rest of what differs between
     the four meters is the order of their calls and their measurement. */
@@ -94,15 +96,19 @@ public:
         (block processing and the editor's timer). */
     void applyPendingHoldRestart() noexcept     { holdRestart.applyPending ([this] { restartHolds(); }); }
 
-    //==============================================================================
+    /** The start of the last block (seconds on the millisecond counter) and its duration in
+        seconds. Read with the callback lock held. */
+    double getBlockTime() const noexcept        { return blockTime; }
+    double getBlockSeconds() const noexcept     { return blockSeconds; }
+
+protected:
+    const MeterIdentity& identity;
+
     // The input high-passes of the first and second input channel; the start of the last block
     // (seconds on the millisecond counter) and its duration in seconds.
     std::unique_ptr<MeterFilter> highPassL, highPassR;
     double blockTime = 0;
     double blockSeconds = 0;
-
-protected:
-    const MeterIdentity& identity;
 
     //==============================================================================
     /** The input high-pass every meter runs: second-order, 4 Hz, Q 0.5, made for 44100 Hz. */
@@ -178,6 +184,8 @@ protected:
     virtual void restartHolds() noexcept        {}
 
 private:
+    friend struct test::ProcessorProbe;
+
     HoldRestart holdRestart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterProcessor)

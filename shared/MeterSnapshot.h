@@ -1,9 +1,11 @@
 #pragma once
 
-// What a meter's editor takes from its processor on one display tick. The editor copies it while
-// it holds the processor's callback lock (the audio thread writes these values under the same
-// lock), leaves the lock, and only then works out what the meters show, draws and refreshes its
-// controls: the audio thread never waits for drawing or text. One struct per meter family; a
+// What a meter's editor takes from its processor on one display tick. The processor fills it while
+// the editor holds its callback lock (the audio thread writes these values under the same lock),
+// together with the needles and holds as shown at the tick's fraction of the block and their
+// Infinity latches (a host's Hold change restarts those under the same lock). The editor then
+// leaves the lock and only then lights its lamps, draws and refreshes its controls: the audio
+// thread never waits for drawing or text. One struct per meter family; a
 // mono meter fills the left channel only.
 
 namespace tarn
@@ -19,6 +21,7 @@ struct VuSnapshot
         float needle = 0, needlePrevious = 0;
         float hold = 0, holdPrevious = 0;
         double overCount = 0;       // as counted before this tick took it (see overSamples)
+        float needleShown = 0, holdShown = 0;   // as the dial shows them at this tick's fraction of the block
     };
 
     Channel left, right;
@@ -37,6 +40,7 @@ struct PpmSnapshot
         double needle = 0, hold = 0;
         float needlePrevious = 0, holdPrevious = 0;
         double overCount = 0;       // as counted before this tick took it (see overSamples)
+        float needleShown = 0, holdShown = 0;   // as the dial shows them at this tick's fraction of the block
     };
 
     Channel left, right;

@@ -149,17 +149,6 @@ namespace PpmMeasurement
         }
     };
 
-    /** n levels through one needle. */
-    inline void runChunk (Needle& needle, const float* levels, int n, const Block& b) noexcept
-    {
-        auto s = needle;
-
-        for (int i = 0; i < n; ++i)
-            s.step (levels[i], b);
-
-        needle = s;
-    }
-
     //==============================================================================
     /** Two needles side by side (left and right, or mid and side): over counting, the peak
         follower and the peak hold of both run in the two lanes of one register, each choice

@@ -63,13 +63,12 @@ void TarnKestraAudioProcessorEditor::timerCallback()
 
         if (sl.isLocked())
         {
-            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
 
             if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
                 p.resetInfinityHold (f);
 
-            values = p.readDisplayState();
-            showValues (values, f);
+            values = p.readDisplayState (f);
             measured = true;
         }
     }
@@ -78,19 +77,6 @@ void TarnKestraAudioProcessorEditor::timerCallback()
         updateMeters (values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
-}
-
-void TarnKestraAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
-{
-    auto& p = processorRef;
-    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
-    p.needleRShown = display::shownValueSingle (values.right.needlePrevious, values.right.needle, f);
-    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
-
-    if (values.holdMode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-
-    p.holdRShown = p.showHoldRight (f, values.right);
 }
 
 void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& values)
@@ -110,8 +96,8 @@ void TarnKestraAudioProcessorEditor::updateMeters (const tarn::VuSnapshot& value
         ledR = display::clickedLamp (ledR);
     }
 
-    meterL.setValues (p.needleLShown, p.holdLShown, mode, ledL);
-    meterR.setValues (p.needleRShown, p.holdRShown, mode, ledR);
+    meterL.setValues (values.left.needleShown, values.left.holdShown, mode, ledL);
+    meterR.setValues (values.right.needleShown, values.right.holdShown, mode, ledR);
     meterL.repaintDirtyArea();
     meterR.repaintDirtyArea();
 }

@@ -38,7 +38,6 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void showValues (const tarn::VuSnapshot&, float fraction);
     void updateMeters (const tarn::VuSnapshot&);
     void composeFrontPicture();
     int backlightFrame() const;

@@ -260,7 +260,7 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
 }
 
 //==============================================================================
-tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState() noexcept
+tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState (float fraction) noexcept
 {
     tarn::VuSnapshot s;
     s.overSamples = vu::globalSettings().overSamples;
@@ -269,7 +269,25 @@ tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState() noexcept
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
     s.holdMode = holdMode;
+    updateShownValues (s, fraction);
     return s;
+}
+
+void TarnKestraAudioProcessor::updateShownValues (tarn::VuSnapshot& s, float fraction) noexcept
+{
+    needleLShown = display::shownValueSingle (s.left.needlePrevious, s.left.needle, fraction);
+    needleRShown = display::shownValueSingle (s.right.needlePrevious, s.right.needle, fraction);
+    holdLShown = display::shownValueSingle (s.left.holdPrevious, s.left.hold, fraction);
+
+    if (s.holdMode == 1.0f)
+        display::latchInfinityHold (holdLShown, latchL);
+
+    holdRShown = showHoldRight (fraction, s.right);
+
+    s.left.needleShown = needleLShown;
+    s.left.holdShown = holdLShown;
+    s.right.needleShown = needleRShown;
+    s.right.holdShown = holdRShown;
 }
 
 float TarnKestraAudioProcessor::showHoldRight (float fraction)

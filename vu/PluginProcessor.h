@@ -53,16 +53,24 @@ public:
     void loadGlobalSettings();
 
     /** What the editor shows on one display tick, copied; an over count that reached the over
-        sample count is taken (starts again). Called with the callback lock held. */
-    tarn::VuSnapshot readDisplayState() noexcept;
+        sample count is taken (starts again). The needles and holds as shown at this fraction of
+        the block are worked out here too, with their Infinity latches. Called with the callback
+        lock held. */
+    tarn::VuSnapshot readDisplayState (float fraction) noexcept;
 
-    /** Editor helper, called with the callback lock held. */
+    /** After a click on a meter, in Infinity mode: restarts the latched holds from the needles as
+        they are shown at this fraction of the block. Called with the callback lock held. */
     void resetInfinityHold (float fraction);
 
-    /** The right hold as shown at this fraction of the block, from the tick's copy of its values
-        (or from the processor's own, with the callback lock held), with its Infinity latch. */
-    float showHoldRight (float fraction, const tarn::VuSnapshot::Channel& right);
+    /** The right hold as shown at this fraction of the block, from the processor's own values,
+        with its Infinity latch. Called with the callback lock held. */
     float showHoldRight (float fraction);
+
+private:
+    friend struct tarn::test::ProcessorProbe;
+
+    void updateShownValues (tarn::VuSnapshot& s, float fraction) noexcept;
+    float showHoldRight (float fraction, const tarn::VuSnapshot::Channel& right);
 
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the
@@ -83,7 +91,6 @@ public:
     tarn::Relaxed<float> lrmsParam { 0.0f };
     float holdSamples = 0;
 
-private:
     void setHoldParameter (float value) noexcept;
 
     tarn::VuMeasurement::Tunings tuningsL, tuningsR;

@@ -58,13 +58,12 @@ void TarnKestraMAudioProcessorEditor::timerCallback()
         if (sl.isLocked())
         {
             p.applyPendingRetune();
-            f = display::blockFractionNow (p.blockTime, p.blockSeconds);
+            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
 
             if (display::takeClick ({ &frontPanel->meter->clickedHold }))
                 p.resetInfinityHold (f);
 
-            values = p.readDisplayState();
-            showValues (values, f);
+            values = p.readDisplayState (f);
             measured = true;
         }
     }
@@ -79,16 +78,6 @@ void TarnKestraMAudioProcessorEditor::timerCallback()
         p.loadGlobalSettings();
 }
 
-void TarnKestraMAudioProcessorEditor::showValues (const tarn::VuSnapshot& values, float f)
-{
-    auto& p = processorRef;
-    p.needleLShown = display::shownValueSingle (values.left.needlePrevious, values.left.needle, f);
-    p.holdLShown = display::shownValueSingle (values.left.holdPrevious, values.left.hold, f);
-
-    if (values.holdMode == 1.0f)
-        display::latchInfinityHold (p.holdLShown, p.latchL);
-}
-
 void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& values)
 {
     auto& p = processorRef;
@@ -100,7 +89,7 @@ void TarnKestraMAudioProcessorEditor::updateMeter (const tarn::VuSnapshot& value
     if (display::takeClick ({ &meter.clickedLed }))
         led = display::clickedLamp (led);
 
-    meter.setValues (p.needleLShown, p.holdLShown, holdParameter, led);
+    meter.setValues (values.left.needleShown, values.left.holdShown, holdParameter, led);
     meter.repaintDirtyArea();
 }
 

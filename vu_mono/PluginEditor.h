@@ -41,7 +41,6 @@ public:
     bool ledLatchedL = false;
 
 private:
-    void showValues (const tarn::VuSnapshot&, float fraction);
     void updateMeter (const tarn::VuSnapshot&);
     int backlightFrame() const;
     void composeDial();

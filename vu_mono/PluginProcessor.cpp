@@ -212,7 +212,7 @@ void TarnKestraMAudioProcessor::retuneBallistics() noexcept
     ballisticsL->clearHistory();
 }
 
-tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState() noexcept
+tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState (float fraction) noexcept
 {
     tarn::VuSnapshot s;
     s.overSamples = vu_mono::globalSettings().overSamples;
@@ -220,7 +220,20 @@ tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState() noexcept
     s.blockTime = blockTime;
     s.blockSeconds = blockSeconds;
     s.holdMode = holdMode;
+    updateShownValues (s, fraction);
     return s;
+}
+
+void TarnKestraMAudioProcessor::updateShownValues (tarn::VuSnapshot& s, float fraction) noexcept
+{
+    needleLShown = display::shownValueSingle (s.left.needlePrevious, s.left.needle, fraction);
+    holdLShown = display::shownValueSingle (s.left.holdPrevious, s.left.hold, fraction);
+
+    if (s.holdMode == 1.0f)
+        display::latchInfinityHold (holdLShown, latchL);
+
+    s.left.needleShown = needleLShown;
+    s.left.holdShown = holdLShown;
 }
 
 //==============================================================================

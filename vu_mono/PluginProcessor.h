@@ -70,8 +70,15 @@ public:
     void applyPendingRetune() noexcept;
 
     /** What the editor shows on one display tick, copied; an over count that reached the over
-        sample count is taken (starts again). Called with the callback lock held. */
-    tarn::VuSnapshot readDisplayState() noexcept;
+        sample count is taken (starts again). The needle and hold as shown at this fraction of
+        the block are worked out here too, with the hold's Infinity latch. Called with the
+        callback lock held. */
+    tarn::VuSnapshot readDisplayState (float fraction) noexcept;
+
+private:
+    friend struct tarn::test::ProcessorProbe;
+
+    void updateShownValues (tarn::VuSnapshot& s, float fraction) noexcept;
 
     //==============================================================================
     // Meter state. The audio thread writes the needle, hold and over fields while it holds the
@@ -91,7 +98,6 @@ public:
     std::unique_ptr<tarn::MeterFilter> ballisticsL;
     float holdSamples = 0;
 
-private:
     void setHoldParameter (float value) noexcept;
     void restartBallistics (double integrationMs);
     void retuneBallistics() noexcept;

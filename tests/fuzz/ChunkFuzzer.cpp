@@ -26,6 +26,12 @@ namespace
 
     bool sameBits (float a, float b)   { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
+    // The parameters as the host reads them: exactly the values the meter keeps.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    float lrmsOf (TarnKestraAudioProcessor& p)      { return p.getParameter (0); }
+    float holdOf (TarnKestraAudioProcessor& p)      { return p.getParameter (1); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
     int depthOf (const juce::XmlElement& e)
     {
         int deepest = 0;
@@ -59,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     p.setStateInformation (data, (int) size);
 
-    if (! accepted && ! (sameBits (p.holdParam, 0.25f) && sameBits (p.lrmsParam, 0.75f)))
+    if (! accepted && ! (sameBits (holdOf (p), 0.25f) && sameBits (lrmsOf (p), 0.75f)))
         abort();
 
-    const float hold = p.holdParam, lrms = p.lrmsParam;
+    const float hold = holdOf (p), lrms = lrmsOf (p);
 
     if (std::isfinite (hold) && std::isfinite (lrms))
     {
@@ -77,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
         // The same values (a -0 may come back as +0, which the meter cannot tell apart).
-        if (! (p.holdParam == hold && p.lrmsParam == lrms))
+        if (! (holdOf (p) == hold && lrmsOf (p) == lrms))
             abort();
     }
 

@@ -4,6 +4,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -23,7 +24,7 @@ namespace
         static double steadyNeedle (const test::SignalFn& signal, int channel, double processorRate = rate)
         {
             const auto p = measured<TarnKestraAudioProcessor> (signal, 2.5, processorRate);
-            return channel == 0 ? p->needleL : p->needleR;
+            return channel == 0 ? test::probe (*p).needleL : test::probe (*p).needleR;
         }
     };
 }

@@ -3,6 +3,7 @@
 #include <ppm_mono/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -28,7 +29,7 @@ namespace
             this process on the same samples with the settings in the store. */
         static double steadyNeedle (const SignalFn& signal)
         {
-            return measured<TarnOrvelMAudioProcessor> (signal, 2.5)->needleL;
+            return test::probe (*measured<TarnOrvelMAudioProcessor> (signal, 2.5)).needleL;
         }
     };
 }

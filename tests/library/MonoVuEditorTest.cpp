@@ -3,6 +3,7 @@
 #include <vu_mono/PluginProcessor.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -26,7 +27,7 @@ namespace
             this process on the same samples. */
         static double steadyNeedle (const test::SignalFn& signal)
         {
-            return measured<TarnKestraMAudioProcessor> (signal, 2.5)->needleL;
+            return test::probe (*measured<TarnKestraMAudioProcessor> (signal, 2.5)).needleL;
         }
 
         /** Whether the dial shows backlight frame 'frame' around a point away from the needle. */

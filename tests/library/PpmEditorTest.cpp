@@ -4,6 +4,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <support/HostedEditor.h>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::host::EditorWindow;
@@ -36,7 +37,7 @@ namespace
         static std::pair<double, double> steadyValues (const test::SignalFn& signal, int channel)
         {
             const auto p = measured<TarnOrvelAudioProcessor> (signal, 2.0);
-            return channel == 0 ? std::pair { p->needleL, p->holdL } : std::pair { p->needleR, p->holdR };
+            return channel == 0 ? std::pair { test::probe (*p).needleL, test::probe (*p).holdL } : std::pair { test::probe (*p).needleR, test::probe (*p).holdR };
         }
     };
 }

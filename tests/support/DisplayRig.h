@@ -4,6 +4,7 @@
 
 #include "MeterRig.h"
 #include <cmath>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -13,8 +14,8 @@ namespace tarn::test
 template <typename Processor, typename Editor>
 void tickAt (Processor& p, Editor& e, float f)
 {
-    p.blockSeconds = 1.0e15;
-    p.blockTime = -(double) f * 1.0e15;
+    test::probe (p).blockSeconds = 1.0e15;
+    test::probe (p).blockTime = -(double) f * 1.0e15;
     e.timerCallback();
 }
 
@@ -23,8 +24,8 @@ void tickAt (Processor& p, Editor& e, float f)
 template <typename Processor, typename Editor>
 void tickAfter (Processor& p, Editor& e, double b)
 {
-    p.blockSeconds = 1000.0;
-    p.blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
+    test::probe (p).blockSeconds = 1000.0;
+    test::probe (p).blockTime = juce::Time::getMillisecondCounter() * 0.001 - b * 1000.0;
     e.timerCallback();
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <type_traits>
 #include <utility>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -21,14 +22,14 @@ template <typename Processor, typename = void>
 struct HasLrms : std::false_type {};
 
 template <typename Processor>
-struct HasLrms<Processor, std::void_t<decltype (std::declval<Processor&>().lrmsParam)>> : std::true_type {};
+struct HasLrms<Processor, std::void_t<decltype (test::probe (std::declval<Processor&>()).lrmsParam)>> : std::true_type {};
 
 /** The LR/MS parameter of a stereo meter; 0 for a meter that has none. */
 template <typename Processor>
 float lrmsOf (const Processor& p)
 {
     if constexpr (HasLrms<Processor>::value)
-        return (float) p.lrmsParam;     // a float value in every meter (the PPM keeps it widened)
+        return (float) test::probe (p).lrmsParam;     // a float value in every meter (the PPM keeps it widened)
     else
         return 0.0f;
 }
@@ -78,7 +79,7 @@ auto needlesWithLrms (const Signal& signal, int lrmsIndex, float lrms)
     prepareMeter (p, 48000.0);
     Reference ref (p);
     runMeterBlock (p, ref, signal, 0, 24000, 2);
-    return std::make_pair (p.needleL, p.needleR);
+    return std::make_pair (test::probe (p).needleL, test::probe (p).needleR);
 }
 
 /** A stereo meter measures mid and side only with an LR/MS value above one half: at 0.5 itself it
@@ -105,7 +106,7 @@ template <typename Processor>
 void expectBypassedBlockPassesTheAudioAndMeasuresNothing (Processor& p)
 {
     prepareMeter (p, 48000.0, 1, 2);
-    const double blockTime = p.blockTime;
+    const double blockTime = test::probe (p).blockTime;
 
     // One input, two outputs: the wrapper hands over the input in channel 0 and clears channel 1.
     juce::AudioBuffer<float> buffer (2, 480);
@@ -119,11 +120,11 @@ void expectBypassedBlockPassesTheAudioAndMeasuresNothing (Processor& p)
     for (int i = 0; i < 480; ++i)
         ASSERT_EQ (buffer.getSample (1, i), buffer.getSample (0, i)) << i;
 
-    EXPECT_EQ ((double) p.needleL, 0.0);
-    EXPECT_EQ ((double) p.needleR, 0.0);
-    EXPECT_EQ ((double) p.holdL, 0.0);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.blockTime, blockTime);
+    EXPECT_EQ ((double) test::probe (p).needleL, 0.0);
+    EXPECT_EQ ((double) test::probe (p).needleR, 0.0);
+    EXPECT_EQ ((double) test::probe (p).holdL, 0.0);
+    EXPECT_EQ (test::probe (p).overCountL, 0.0);
+    EXPECT_EQ (test::probe (p).blockTime, blockTime);
 }
 
 } // namespace tarn::test

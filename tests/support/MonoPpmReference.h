@@ -9,6 +9,7 @@
 #include <ppm_mono/PluginProcessor.h>
 
 #include <cmath>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -24,8 +25,8 @@ struct MonoPpmReference
     MeterFilter highPassL, highPassR;
 
     explicit MonoPpmReference (const TarnOrvelMAudioProcessor& p)
-        : needleL (p.needleL), holdL (p.holdL), holdCountL (p.holdCountL), overCountL (p.overCountL),
-          highPassL (*p.highPassL), highPassR (*p.highPassR)
+        : needleL (test::probe (p).needleL), holdL (test::probe (p).holdL), holdCountL (test::probe (p).holdCountL), overCountL (test::probe (p).overCountL),
+          highPassL (*test::probe (p).highPassL), highPassR (*test::probe (p).highPassR)
     {}
 
     /** The last argument stands for the stereo meters' LR/MS parameter; the mono PPM has none. */

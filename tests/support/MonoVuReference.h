@@ -10,6 +10,7 @@
 #include <vu_mono/PluginProcessor.h>
 
 #include <cmath>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -25,8 +26,8 @@ struct MonoVuReference
     MeterFilter ballisticsL, highPassL, highPassR;
 
     explicit MonoVuReference (const TarnKestraMAudioProcessor& p)
-        : rateForHold (p.rateForHold), needleL (p.needleL), holdL (p.holdL), holdCountL (p.holdCountL),
-          overCountL (p.overCountL), ballisticsL (*p.ballisticsL), highPassL (*p.highPassL), highPassR (*p.highPassR)
+        : rateForHold (test::probe (p).rateForHold), needleL (test::probe (p).needleL), holdL (test::probe (p).holdL), holdCountL (test::probe (p).holdCountL),
+          overCountL (test::probe (p).overCountL), ballisticsL (*test::probe (p).ballisticsL), highPassL (*test::probe (p).highPassL), highPassR (*test::probe (p).highPassR)
     {}
 
     /** Mirrors a restart of the needle's filter for a new integration time. */

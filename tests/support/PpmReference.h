@@ -8,6 +8,7 @@
 #include <ppm/PluginProcessor.h>
 
 #include <cmath>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -23,9 +24,9 @@ struct PpmReference
     MeterFilter highPassL, highPassR;
 
     explicit PpmReference (const TarnOrvelAudioProcessor& p)
-        : needleL (p.needleL), needleR (p.needleR), holdL (p.holdL), holdR (p.holdR),
-          holdCountL (p.holdCountL), holdCountR (p.holdCountR), overCountL (p.overCountL), overCountR (p.overCountR),
-          highPassL (*p.highPassL), highPassR (*p.highPassR)
+        : needleL (test::probe (p).needleL), needleR (test::probe (p).needleR), holdL (test::probe (p).holdL), holdR (test::probe (p).holdR),
+          holdCountL (test::probe (p).holdCountL), holdCountR (test::probe (p).holdCountR), overCountL (test::probe (p).overCountL), overCountR (test::probe (p).overCountR),
+          highPassL (*test::probe (p).highPassL), highPassR (*test::probe (p).highPassR)
     {}
 
     void process (const float* const* channels, int numInputs, int n, double sampleRate, double lrmsParam)

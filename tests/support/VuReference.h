@@ -9,6 +9,7 @@
 #include <vu/PluginProcessor.h>
 
 #include <cmath>
+#include "ProcessorProbe.h"
 
 namespace tarn::test
 {
@@ -24,10 +25,10 @@ struct VuReference
     MeterFilter ballisticsL, ballisticsR, highPassL, highPassR;
 
     explicit VuReference (const TarnKestraAudioProcessor& p)
-        : rateForHold (p.rateForHold), needleL (p.needleL), needleR (p.needleR),
-          holdL (p.holdL), holdR (p.holdR), holdCountL (p.holdCountL), holdCountR (p.holdCountR),
-          overCountL (p.overCountL), overCountR (p.overCountR),
-          ballisticsL (*p.ballisticsL), ballisticsR (*p.ballisticsR), highPassL (*p.highPassL), highPassR (*p.highPassR)
+        : rateForHold (test::probe (p).rateForHold), needleL (test::probe (p).needleL), needleR (test::probe (p).needleR),
+          holdL (test::probe (p).holdL), holdR (test::probe (p).holdR), holdCountL (test::probe (p).holdCountL), holdCountR (test::probe (p).holdCountR),
+          overCountL (test::probe (p).overCountL), overCountR (test::probe (p).overCountR),
+          ballisticsL (*test::probe (p).ballisticsL), ballisticsR (*test::probe (p).ballisticsR), highPassL (*test::probe (p).highPassL), highPassR (*test::probe (p).highPassR)
     {}
 
     /** Mirrors what changing the integration time does to the processor's own filters. */

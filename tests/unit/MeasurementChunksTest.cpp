@@ -2,6 +2,7 @@
 // high-passes, the mid/side matrix, and the VU and PPM needle pairs, bit for bit. (This file is
 // also built without the vector registers, as pair_scalar_tests.)
 
+#include <support/PpmChunk.h>
 #include <support/TestSupport.h>
 #include <shared/MeasurementChunks.h>
 #include <shared/PpmMeasurement.h>
@@ -400,7 +401,7 @@ TEST (PpmNeedleChunk, OneNeedleEqualsItsSteps)
     auto single = chunked;
     const auto a = levels (5000, 8);
 
-    PpmMeasurement::runChunk (chunked, a.data(), 5000, block);
+    test::runPpmChunk (chunked, a.data(), 5000, block);
 
     for (float x : a)
         single.step (x, block);

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <thread>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -58,13 +60,16 @@ namespace
         /** The needle, hold and latch held still at the given values, as between blocks. */
         void holdStill (double needle, double hold)
         {
-            processor->needleL = needle;
-            processor->needleLPrev = (float) needle;
-            processor->holdL = hold;
-            processor->holdLPrev = (float) hold;
+            test::probe (*processor).needleL = needle;
+            test::probe (*processor).needleLPrev = (float) needle;
+            test::probe (*processor).holdL = hold;
+            test::probe (*processor).holdLPrev = (float) hold;
         }
 
         tarn::ppm::COldVuMeter2& meter()               { return *editor->frontPanel->meter; }
+
+        // For the typed tests of every editor (support/EditorCases.h).
+        static constexpr int holdIndex = 0, lrmsIndex = -1;
 
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
@@ -74,6 +79,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, EditorHostValues, MonoPpmEditor);
+
 TEST_F (MonoPpmEditor, SizeFacesAndTheOneMeter)
 {
     EXPECT_EQ (editor->getWidth(), 274);
@@ -92,10 +99,10 @@ TEST_F (MonoPpmEditor, FallingNeedleGlidesAndARisingOneJumps)
 
     for (auto c : { Case { 1.0f, 0.5, 0.5, 0.75f }, Case { 1.0f, 0.5, 2.0, 0.0f }, Case { 0.5f, 0.8, 2.0, 0.8f } })
     {
-        processor->needleLPrev = c.previous;
-        processor->needleL = c.current;
+        test::probe (*processor).needleLPrev = c.previous;
+        test::probe (*processor).needleL = c.current;
         tickAtFraction (c.b);
-        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (test::probe (*processor).needleLShown, c.shown, 0.002f) << c.b;
         EXPECT_NEAR (meter().needleValue, juce::jmax (0.16f, c.shown), 0.002f);
     }
 }
@@ -106,18 +113,18 @@ TEST_F (MonoPpmEditor, AMeterClickRestartsTheHoldInEveryMode)
     {
         setParam (*processor, 0, hold);
         holdStill (0.3, 0.9);
-        processor->holdLPrev = 0.3f;             // the hold rose in the last block
-        processor->holdCountL = 50;
-        processor->latchL = 0.95;
+        test::probe (*processor).holdLPrev = 0.3f;             // the hold rose in the last block
+        test::probe (*processor).holdCountL = 50;
+        test::probe (*processor).latchL = 0.95;
 
         meter().clickedHold = true;
-        processor->blockSeconds = 0;             // no interpolation: the values stand
+        test::probe (*processor).blockSeconds = 0;             // no interpolation: the values stand
         editor->timerCallback();
 
         EXPECT_FALSE (meter().clickedHold) << hold;
-        EXPECT_EQ (processor->holdL, 0.3) << hold;
-        EXPECT_EQ (processor->latchL, hold == 0.5f ? (double) 0.3f : 0.3) << hold;   // Infinity latches the shown float
-        EXPECT_EQ (processor->holdCountL, 0) << hold;
+        EXPECT_EQ (test::probe (*processor).holdL, 0.3) << hold;
+        EXPECT_EQ (test::probe (*processor).latchL, hold == 0.5f ? (double) 0.3f : 0.3) << hold;   // Infinity latches the shown float
+        EXPECT_EQ (test::probe (*processor).holdCountL, 0) << hold;
     }
 }
 
@@ -125,26 +132,26 @@ TEST_F (MonoPpmEditor, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
 {
     auto& p = *processor;
     holdStill (0.5, 0.8);
-    p.holdCountL = 99;
+    test::probe (p).holdCountL = 99;
 
     // A host thread changes Hold while the audio thread processes: the restart has to wait.
     {
         const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
         std::thread host ([&p] { setParam (p, 0, 1.0f); });
         host.join();
-        EXPECT_EQ (p.holdL, 0.8);
+        EXPECT_EQ (test::probe (p).holdL, 0.8);
     }
 
     // No block follows (the host stopped): the editor's next tick runs it.
     tickAtFraction (0.5);
-    EXPECT_EQ (p.holdL, 0.5);
-    EXPECT_EQ (p.latchL, 0.5);
-    EXPECT_EQ (p.holdCountL, 0);
+    EXPECT_EQ (test::probe (p).holdL, 0.5);
+    EXPECT_EQ (test::probe (p).latchL, 0.5);
+    EXPECT_EQ (test::probe (p).holdCountL, 0);
 
     // Once only.
-    p.holdL = 0.7;
+    test::probe (p).holdL = 0.7;
     tickAtFraction (0.5);
-    EXPECT_EQ (p.holdL, 0.7);
+    EXPECT_EQ (test::probe (p).holdL, 0.7);
 }
 
 TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
@@ -153,18 +160,18 @@ TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)
     holdStill (0.2, 2.0);
     tickAtFraction (0.5);
     EXPECT_TRUE (meter().showHold);
-    EXPECT_EQ (processor->latchL, 2.0);
+    EXPECT_EQ (test::probe (*processor).latchL, 2.0);
 
     holdStill (0.2, 0.4);                        // the hold falls in the processor ...
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 2.0f);     // ... but not on the dial
+    EXPECT_EQ (test::probe (*processor).holdLShown, 2.0f);     // ... but not on the dial
     EXPECT_EQ (meter().holdValue, 2.0f);
 
     setParam (*processor, 0, 1.0f);              // On restarts the hold from the needle ...
-    EXPECT_EQ (processor->holdL, 0.2);
+    EXPECT_EQ (test::probe (*processor).holdL, 0.2);
     tickAtFraction (0.5);
     EXPECT_TRUE (meter().showHold);
-    EXPECT_EQ (processor->holdLShown, 0.3f);     // ... and shows it gliding down from the last block
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.3f);     // ... and shows it gliding down from the last block
 
     setParam (*processor, 0, 0.0f);
     tickAtFraction (0.5);
@@ -182,34 +189,34 @@ TEST_F (MonoPpmEditor, AClickInInfinityClearsThePeakDownToTheNeedle)
 
         setParam (p, 0, 0.5f);                            // Infinity
         test::burstThenQuietPassage (p, *editor);
-        const float peak = p.holdLShown;
-        ASSERT_GT (peak, 1.5f * p.needleLShown) << p.needleLShown;   // the hold still shows the burst
+        const float peak = test::probe (p).holdLShown;
+        ASSERT_GT (peak, 1.5f * test::probe (p).needleLShown) << test::probe (p).needleLShown;   // the hold still shows the burst
 
         meter().clickedHold = true;
         test::tickAt (p, *editor, fraction);
 
         // Not somewhere between the old peak and the needle: where the needle stands at the end
         // of the last block, which the falling needle passes at a fraction of 1.
-        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, (float) p.needleL, 2)) << p.holdLShown << " " << p.needleL;
-        EXPECT_EQ (meter().holdValue, p.holdLShown);
+        EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, (float) test::probe (p).needleL, 2)) << test::probe (p).holdLShown << " " << test::probe (p).needleL;
+        EXPECT_EQ (meter().holdValue, test::probe (p).holdLShown);
 
         if (fraction == 1.0f)
         {
-            EXPECT_EQ (p.holdLShown, p.needleLShown);
+            EXPECT_EQ (test::probe (p).holdLShown, test::probe (p).needleLShown);
         }
 
         // Later ticks leave the hold there, and the old peak does not come back with the next block.
-        const float clicked = p.holdLShown;
+        const float clicked = test::probe (p).holdLShown;
 
         for (float later : { fraction + 0.25f, fraction + 2.0f })
         {
             test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
+            EXPECT_TRUE (test::withinFloatSteps (test::probe (p).holdLShown, clicked, 2)) << test::probe (p).holdLShown << " " << clicked;
         }
 
         test::feedTone (p, 0.01f, 0.005f, 0.01);
         test::tickAt (p, *editor, 0.5f);
-        EXPECT_LE (p.holdLShown, clicked) << peak;
+        EXPECT_LE (test::probe (p).holdLShown, clicked) << peak;
     }
 }
 
@@ -220,10 +227,10 @@ TEST_F (MonoPpmEditor, OverLampLatchesAndAClickReleasesItOverTwoTicks)
     tickAtFraction (0.5);
     EXPECT_EQ (meter().ledState, -1);
 
-    processor->overCountL = overs;
+    test::probe (*processor).overCountL = overs;
     tickAtFraction (0.5);
     EXPECT_EQ (meter().ledState, 1);                   // the tick that takes the count: bright
-    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (test::probe (*processor).overCountL, 0.0);
 
     tickAtFraction (0.5);
     EXPECT_EQ (meter().ledState, 0);                   // then latched
@@ -236,7 +243,7 @@ TEST_F (MonoPpmEditor, OverLampLatchesAndAClickReleasesItOverTwoTicks)
     EXPECT_FALSE (editor->ledLatchedL);                // ... released on the next
     EXPECT_EQ (meter().ledState, -1);
 
-    processor->overCountL = overs + 1;                 // a click in a tick that takes an over
+    test::probe (*processor).overCountL = overs + 1;                 // a click in a tick that takes an over
     meter().clickedLed = true;
     tickAtFraction (0.5);
     EXPECT_EQ (meter().ledState, 1);
@@ -507,21 +514,7 @@ TEST_F (MonoPpmEditor, EditorRunningWhileAStereoPpmThreadChangesTheStore)
 
     EXPECT_GT (blocks, 0);
     EXPECT_GT (ticks, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdL));
 }
 
 //==============================================================================
-TEST_F (MonoPpmEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, 0, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-    }
-}

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <support/ProcessorProbe.h>
+#include <support/PpmHoldCases.h>
 
 using namespace tarn;
 using tarn::test::MonoPpmReference;
@@ -24,6 +26,8 @@ namespace
 
     struct MonoPpm : public ::testing::Test
     {
+        using Processor = TarnOrvelMAudioProcessor;
+
         test::ScopedStoreFolder store;
     };
 
@@ -35,21 +39,21 @@ namespace
 
     void expectIdentical (const TarnOrvelMAudioProcessor& p, const MonoPpmReference& r)
     {
-        ASSERT_EQ (p.needleL, r.needleL);
-        ASSERT_EQ (p.holdL, r.holdL);
-        ASSERT_EQ (p.holdCountL, r.holdCountL);
-        ASSERT_EQ (p.overCountL, r.overCountL);
+        ASSERT_EQ (test::probe (p).needleL, r.needleL);
+        ASSERT_EQ (test::probe (p).holdL, r.holdL);
+        ASSERT_EQ (test::probe (p).holdCountL, r.holdCountL);
+        ASSERT_EQ (test::probe (p).overCountL, r.overCountL);
         // The block's ballistics: the law at the single-precision rate, as every block uses it.
         const auto& g = ppm_mono::globalSettings();
         const auto law = PpmMeasurement::ballisticsFor ((double) (float) p.getSampleRate(), g.integrationMs, g.returnMs, g.holdMs);
         ASSERT_EQ (law.attack, r.attackCoeff);
         ASSERT_EQ (law.release, r.releaseCoeff);
         ASSERT_EQ (law.holdSamples, r.holdSamples);
-        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
-        ASSERT_EQ (p.holdLPrev, r.holdLPrev);
-        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
-        test::expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
-        test::expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+        ASSERT_EQ (test::probe (p).needleLPrev, r.needleLPrev);
+        ASSERT_EQ (test::probe (p).holdLPrev, r.holdLPrev);
+        ASSERT_EQ (test::probe (p).blockSeconds, r.blockSeconds);
+        test::expectSameFilter (*test::probe (p).highPassL, r.highPassL, "highPassL");
+        test::expectSameFilter (*test::probe (p).highPassR, r.highPassR, "highPassR");
     }
 
     /** One channel of the signal moved to the other side, the other side silent. */
@@ -76,18 +80,18 @@ TEST_F (MonoPpm, HoldModesAndTheirTexts)
     for (auto& c : cases)
     {
         TarnOrvelMAudioProcessor p;
-        p.needleL = 0.6;
-        p.holdL = 0.9;
-        p.latchL = 0.95;
-        p.holdCountL = 77;
+        test::probe (p).needleL = 0.6;
+        test::probe (p).holdL = 0.9;
+        test::probe (p).latchL = 0.95;
+        test::probe (p).holdCountL = 77;
 
         setParam (p, 0, c.value);
-        EXPECT_EQ (p.holdMode, c.mode) << c.value;
+        EXPECT_EQ (test::probe (p).holdMode, c.mode) << c.value;
         EXPECT_EQ (paramText (p, 0), c.text) << c.value;
         EXPECT_EQ (param (p, 0), c.value);
-        EXPECT_EQ (p.holdL, c.restarts ? 0.6 : 0.9) << c.value;
-        EXPECT_EQ (p.latchL, c.restarts ? 0.6 : 0.95) << c.value;
-        EXPECT_EQ (p.holdCountL, c.restarts ? 0 : 77) << c.value;
+        EXPECT_EQ (test::probe (p).holdL, c.restarts ? 0.6 : 0.9) << c.value;
+        EXPECT_EQ (test::probe (p).latchL, c.restarts ? 0.6 : 0.95) << c.value;
+        EXPECT_EQ (test::probe (p).holdCountL, c.restarts ? 0 : 77) << c.value;
     }
 }
 
@@ -109,60 +113,38 @@ TEST_F (MonoPpm, OneParameterAndNothingElse)
     }
 
     EXPECT_EQ (param (p, 0), 1.0f);
-    EXPECT_EQ (p.holdMode, 2.0f);
+    EXPECT_EQ (test::probe (p).holdMode, 2.0f);
 }
 
 TEST_F (MonoPpm, ConstructionSeedsTheHoldAndLatchFromTheNeedle)
 {
     TarnOrvelMAudioProcessor p;
-    EXPECT_EQ (p.needleL, 0.0);
-    EXPECT_EQ (p.holdL, 0.0);
-    EXPECT_EQ (p.latchL, 0.0);
-    EXPECT_EQ (p.holdCountL, 0);
-    EXPECT_EQ (p.holdMode, 0.0f);
+    EXPECT_EQ (test::probe (p).needleL, 0.0);
+    EXPECT_EQ (test::probe (p).holdL, 0.0);
+    EXPECT_EQ (test::probe (p).latchL, 0.0);
+    EXPECT_EQ (test::probe (p).holdCountL, 0);
+    EXPECT_EQ (test::probe (p).holdMode, 0.0f);
     EXPECT_EQ (paramText (p, 0), "Off");
 }
 
-TEST_F (MonoPpm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
-{
-    TarnOrvelMAudioProcessor p;
-    test::prepareMeter (p, 48000.0);
-    p.needleL = 0.5;
-    p.holdL = 0.8;
-    p.holdCountL = 9;
-
-    std::thread host;
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        host = std::thread ([&] { setParam (p, 0, 1.0f); });
-        host.join();                                   // returned without waiting for the lock
-        EXPECT_EQ (p.holdL, 0.8);
-    }
-
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    p.processBlock (empty, midi);
-    EXPECT_EQ (p.holdL, 0.5);
-    EXPECT_EQ (p.latchL, 0.5);
-    EXPECT_EQ (p.holdCountL, 0);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, PpmHolds, MonoPpm);
 
 TEST_F (MonoPpm, ReleaseClearsTheNeedleHoldAndOverCount)
 {
     TarnOrvelMAudioProcessor p;
     test::prepareMeter (p, 48000.0);
-    p.needleL = 0.5;
-    p.holdL = 0.8;
-    p.overCountL = 4;
-    p.holdCountL = 9;
-    p.latchL = 0.7;
+    test::probe (p).needleL = 0.5;
+    test::probe (p).holdL = 0.8;
+    test::probe (p).overCountL = 4;
+    test::probe (p).holdCountL = 9;
+    test::probe (p).latchL = 0.7;
     p.releaseResources();
 
-    EXPECT_EQ (p.needleL, 0.0);
-    EXPECT_EQ (p.holdL, 0.0);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.holdCountL, 9);
-    EXPECT_EQ (p.latchL, 0.7);
+    EXPECT_EQ (test::probe (p).needleL, 0.0);
+    EXPECT_EQ (test::probe (p).holdL, 0.0);
+    EXPECT_EQ (test::probe (p).overCountL, 0.0);
+    EXPECT_EQ (test::probe (p).holdCountL, 9);
+    EXPECT_EQ (test::probe (p).latchL, 0.7);
 }
 
 //==============================================================================
@@ -179,12 +161,12 @@ TEST_F (MonoPpm, ChunkBytesAndLoading)
 
     // A loaded Hold of 1 reads "On" at once; loading does not restart the hold.
     TarnOrvelMAudioProcessor fresh;
-    fresh.needleL = 0.4;
-    fresh.holdL = 0.9;
+    test::probe (fresh).needleL = 0.4;
+    test::probe (fresh).holdL = 0.9;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (paramText (fresh, 0), "On");
-    EXPECT_EQ (fresh.holdMode, 2.0f);
-    EXPECT_EQ (fresh.holdL, 0.9);
+    EXPECT_EQ (test::probe (fresh).holdMode, 2.0f);
+    EXPECT_EQ (test::probe (fresh).holdL, 0.9);
 
     struct Case { const char* tag; std::initializer_list<StateChunk::Attribute> attributes; float hold; };
 
@@ -205,7 +187,7 @@ TEST_F (MonoPpm, ChunkBytesAndLoading)
         EXPECT_EQ (param (fresh, 0), c.hold) << c.tag;
     }
 
-    EXPECT_EQ (fresh.holdMode, 1.0f);
+    EXPECT_EQ (test::probe (fresh).holdMode, 1.0f);
 
     const char junk[] = "not a chunk";
     fresh.setStateInformation (junk, (int) sizeof (junk));
@@ -265,8 +247,8 @@ TEST_F (MonoPpm, StaysIdenticalWhenSettingsAndHoldChangeBetweenBlocks)
             if (id == 8)
             {
                 setParam (p, 0, random.nextFloat());
-                ref.holdL = p.holdL;
-                ref.holdCountL = p.holdCountL;
+                ref.holdL = test::probe (p).holdL;
+                ref.holdCountL = test::probe (p).holdCountL;
             }
             else
             {
@@ -336,14 +318,14 @@ TEST_F (MonoPpm, APeakOnEitherSideReadsTheSame)
 
         for (auto* p : { &right, &mono })
         {
-            ASSERT_EQ (p->needleL, left.needleL) << start;
-            ASSERT_EQ (p->holdL, left.holdL) << start;
-            ASSERT_EQ (p->holdCountL, left.holdCountL) << start;
-            ASSERT_EQ (p->overCountL, left.overCountL) << start;
+            ASSERT_EQ (test::probe (*p).needleL, test::probe (left).needleL) << start;
+            ASSERT_EQ (test::probe (*p).holdL, test::probe (left).holdL) << start;
+            ASSERT_EQ (test::probe (*p).holdCountL, test::probe (left).holdCountL) << start;
+            ASSERT_EQ (test::probe (*p).overCountL, test::probe (left).overCountL) << start;
         }
     }
 
-    EXPECT_GT (left.holdL, 0.5);
+    EXPECT_GT (test::probe (left).holdL, 0.5);
 }
 
 TEST_F (MonoPpm, TheLargerChannelDrivesTheNeedle)
@@ -370,8 +352,8 @@ TEST_F (MonoPpm, TheLargerChannelDrivesTheNeedle)
     runBlock (b, rb, leftOnly, 0, n, 2);
     expectIdentical (a, ra);
 
-    EXPECT_NE (a.needleL, b.needleL);
-    EXPECT_GT (a.holdL, 0.8 * 3.98 * 0.9);
+    EXPECT_NE (test::probe (a).needleL, test::probe (b).needleL);
+    EXPECT_GT (test::probe (a).holdL, 0.8 * 3.98 * 0.9);
 }
 
 //==============================================================================
@@ -401,12 +383,12 @@ TEST_F (MonoPpm, ZeroLengthBlockStampsButMeasuresNothing)
     MonoPpmReference ref (p);
     const auto signal = test::variedSignal (48000.0, 0.1, 10);
     runBlock (p, ref, signal, 0, 1000, 2);
-    const double needle = p.needleL;
+    const double needle = test::probe (p).needleL;
     runBlock (p, ref, signal, 1000, 0, 2);
 
-    EXPECT_EQ (p.blockSeconds, 0.0);
-    EXPECT_EQ (p.needleLPrev, (float) needle);
-    EXPECT_EQ (p.needleL, needle);
+    EXPECT_EQ (test::probe (p).blockSeconds, 0.0);
+    EXPECT_EQ (test::probe (p).needleLPrev, (float) needle);
+    EXPECT_EQ (test::probe (p).needleL, needle);
     expectIdentical (p, ref);
 }
 
@@ -420,7 +402,7 @@ TEST_F (MonoPpm, ConstantInputIsRemovedByTheHighPass)
     for (size_t start = 0; start < dc[0].size(); start += 4800)
         runBlock (p, ref, dc, start, 4800, 1);
 
-    EXPECT_LT (p.needleL, 1e-3);
+    EXPECT_LT (test::probe (p).needleL, 1e-3);
 }
 
 TEST_F (MonoPpm, OverThresholdsThroughTheProcessor)
@@ -450,7 +432,7 @@ TEST_F (MonoPpm, OverThresholdsThroughTheProcessor)
             s[0][i] = i % 2 == 0 ? c.sample : -c.sample;
 
         runBlock (p, ref, s, 0, 3, 1);
-        EXPECT_EQ (p.overCountL, c.count) << c.overRef << " " << c.reference << " " << c.sample;
+        EXPECT_EQ (test::probe (p).overCountL, c.count) << c.overRef << " " << c.reference << " " << c.sample;
     }
 }
 
@@ -477,12 +459,12 @@ TEST_F (MonoPpm, NonFiniteInputCountsAsSilence)
     {
         runBlock (hit, r1, spoiled, start, 480, 2);
         runBlock (clean, r2, signal, start, 480, 2);
-        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdL)) << start;
+        ASSERT_TRUE (std::isfinite (test::probe (hit).needleL) && std::isfinite (test::probe (hit).holdL)) << start;
 
         if (start + 480 <= 7000)
         {
-            ASSERT_EQ (hit.needleL, clean.needleL);
-            ASSERT_EQ (hit.holdL, clean.holdL);
+            ASSERT_EQ (test::probe (hit).needleL, test::probe (clean).needleL);
+            ASSERT_EQ (test::probe (hit).holdL, test::probe (clean).holdL);
         }
     }
 }
@@ -527,10 +509,10 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmThreadChangesTheStore)
         {
             // The editor's timer under the lock: restart the hold as a meter click does, consume overs.
             p.applyPendingHoldRestart();
-            p.needleLShown = (float) p.needleL;
-            p.holdLShown = (float) juce::jmax (p.holdL, p.latchL);
-            if (p.overCountL >= ppm_mono::globalSettings().overSamples) p.overCountL = 0;
-            if (p.holdMode == 1.0f) p.restartHold();
+            test::probe (p).needleLShown = (float) test::probe (p).needleL;
+            test::probe (p).holdLShown = (float) juce::jmax (test::probe (p).holdL, test::probe (p).latchL);
+            if (test::probe (p).overCountL >= ppm_mono::globalSettings().overSamples) test::probe (p).overCountL = 0;
+            if (test::probe (p).holdMode == 1.0f) p.restartHold();
         },
         [&]
         {
@@ -544,7 +526,7 @@ TEST_F (MonoPpm, MeteringWhileAStereoPpmThreadChangesTheStore)
 
     EXPECT_GT (blocks, 0);
     EXPECT_GT (reads, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdL));
 
     // What the stereo PPM stored last is what the mono one reads.
     RegistryNumber::write (ppm::registryKey, ppm::law::reference.valueName, 1.0f);

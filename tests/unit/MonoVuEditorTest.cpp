@@ -19,6 +19,9 @@
 #include <atomic>
 #include <thread>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
+#include <support/VuEditorCases.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -54,6 +57,13 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
+        // For the typed tests of both VU editors (support/VuEditorCases.h) and of every editor
+        // (support/EditorCases.h).
+        using Processor = TarnKestraMAudioProcessor;
+        static constexpr int holdIndex = 0, lrmsIndex = -1;
+        std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meter.get() }; }
+        static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.25f }, { 0, 0.5f }, { 0, 1.0f }, { 0, 1.5f } }; }
+
         void ticks (TarnKestraMAudioProcessorEditor& e, int count)
         {
             for (int i = 0; i < count; ++i)
@@ -82,6 +92,10 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoVu, VuEditorClicks, MonoVuEditor);
+
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoVu, EditorHostValues, MonoVuEditor);
+
 TEST_F (MonoVuEditor, FrontPictureIsHeldWithoutAlphaInItsColours)
 {
     // Outside the dial, where the backlight frame is drawn, the picture keeps its decoded colours.
@@ -120,10 +134,10 @@ TEST_F (MonoVuEditor, FallingNeedleGlidesAndTheHoldNeedleShowsFromAQuarter)
 
     for (auto c : { Case { 1.0f, 0.5f, 0.5, 0.75f }, Case { 1.0f, 0.5f, 2.0, 0.0f }, Case { 0.5f, 0.8f, 2.0, 0.8f } })
     {
-        processor->needleLPrev = c.previous;
-        processor->needleL = c.current;
+        test::probe (*processor).needleLPrev = c.previous;
+        test::probe (*processor).needleL = c.current;
         tickAtFraction (c.b);
-        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (test::probe (*processor).needleLShown, c.shown, 0.002f) << c.b;
         EXPECT_NEAR (editor->frontPanel->meter->needleValue, juce::jmax (-0.05f, c.shown), 0.002f);
     }
 
@@ -140,70 +154,34 @@ TEST_F (MonoVuEditor, FallingNeedleGlidesAndTheHoldNeedleShowsFromAQuarter)
 TEST_F (MonoVuEditor, InfinityHoldNeverFallsAndOnlyAClickOrANewInfinityRestartsIt)
 {
     setParam (*processor, 0, 0.5f);                    // Off to Infinity: the latch starts cleared
-    processor->holdLPrev = processor->holdL = 0.8f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.8f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);
 
-    processor->holdLPrev = processor->holdL = 0.3f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.3f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // latched
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // latched
 
     setParam (*processor, 0, 0.5f);                    // Infinity again, as the editor sends it
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // not restarted
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // not restarted
 
     // A click on the meter restarts the hold from the needle as shown.
-    processor->needleLPrev = processor->needleL = 0.2f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.2f;
     editor->frontPanel->meter->clickedHold = true;
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meter->clickedHold);
-    EXPECT_EQ (processor->holdL, 0.2f);
-    EXPECT_EQ (processor->holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (*processor).holdL, 0.2f);
+    EXPECT_EQ (test::probe (*processor).holdCountL, 0.0f);
 
     // On, then Infinity: started afresh.
-    processor->holdLPrev = processor->holdL = 0.6f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.6f;
     tickAtFraction (0.5);
     setParam (*processor, 0, 1.0f);
     setParam (*processor, 0, 0.5f);
-    processor->holdLPrev = processor->holdL = 0.4f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.4f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.4f);
-}
-
-TEST_F (MonoVuEditor, AClickInInfinityClearsThePeakDownToTheShownNeedle)
-{
-    auto& p = *processor;
-    test::prepareMeter (p, 44100.0);
-
-    for (float fraction : { 0.25f, 0.5f, 1.0f, 1.5f })
-    {
-        SCOPED_TRACE ("click at " + std::to_string (fraction));
-
-        setParam (p, 0, 0.5f);                            // Infinity
-        test::burstThenQuietPassage (p, *editor);
-        const float peak = p.holdLShown;
-        ASSERT_GT (peak, 4.0f * p.needleLShown);          // the hold still shows the burst
-
-        editor->frontPanel->meter->clickedHold = true;
-        test::tickAt (p, *editor, fraction);
-
-        // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
-        EXPECT_EQ (editor->frontPanel->meter->holdValue, p.holdLShown);
-
-        // Later ticks leave the hold there, and the old peak does not come back with the next block.
-        const float clicked = p.holdLShown;
-
-        for (float later : { fraction + 0.25f, fraction + 2.0f })
-        {
-            test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clicked, 2)) << p.holdLShown << " " << clicked;
-        }
-
-        test::feedTone (p, 0.01f, 0.005f, 0.01);
-        test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (p.holdLShown, 0.25f * peak);
-    }
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.4f);
 }
 
 TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
@@ -214,15 +192,15 @@ TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, -1.0f);
 
-    processor->overCountL = overs;
+    test::probe (*processor).overCountL = overs;
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, 1.0f);
-    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (test::probe (*processor).overCountL, 0.0);
 
-    processor->overCountL = overs - 1;                 // not yet reached: not taken
+    test::probe (*processor).overCountL = overs - 1;                 // not yet reached: not taken
     tickAtFraction (0.5);
     EXPECT_EQ (meter.ledState, 0.0f);
-    EXPECT_EQ (processor->overCountL, overs - 1);
+    EXPECT_EQ (test::probe (*processor).overCountL, overs - 1);
 
     meter.clickedLed = true;
     tickAtFraction (0.5);
@@ -234,7 +212,7 @@ TEST_F (MonoVuEditor, OverLampLatchesAndIsReleasedOverTwoTicks)
 
 TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
 {
-    processor->needleLPrev = processor->needleL = 0.7f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.7f;
     tickAtFraction (0.5);
     const float shown = editor->frontPanel->meter->needleValue;
     const int counted = test::pollTicks (editor->settingsPoll);
@@ -242,7 +220,7 @@ TEST_F (MonoVuEditor, BusyAudioThreadFreezesTheMeterButTheSwitchAndThePollGoOn)
     std::thread audio ([this]
     {
         const juce::ScopedLock sl (processor->getCallbackLock());
-        processor->needleLPrev = processor->needleL = 0.1f;
+        test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.1f;
         setParam (*processor, 0, 1.0f);
         juce::Thread::sleep (100);
     });
@@ -402,13 +380,13 @@ TEST_F (MonoVuEditor, APollThatFindsNothingNewLeavesASteadyToneAlone)
 
     play (100);
     ticks (*editor, 1500);
-    const auto before = *processor->ballisticsL;
+    const auto before = *test::probe (*processor).ballisticsL;
     ticks (*editor, 1);                                 // the poll reads the same values
-    test::expectSameFilter (*processor->ballisticsL, before, "ballisticsL");
+    test::expectSameFilter (*test::probe (*processor).ballisticsL, before, "ballisticsL");
 
-    const float steady = processor->needleL;
+    const float steady = test::probe (*processor).needleL;
     play (2);
-    EXPECT_NEAR (processor->needleL, steady, 0.02f);
+    EXPECT_NEAR (test::probe (*processor).needleL, steady, 0.02f);
     EXPECT_GT (steady, 0.3f);
 }
 
@@ -459,17 +437,3 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
 }
 
 //==============================================================================
-TEST_F (MonoVuEditor, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, 0, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-    }
-}

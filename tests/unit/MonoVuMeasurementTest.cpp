@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::test::MonoVuReference;
@@ -17,17 +18,17 @@ namespace
 
     void expectIdentical (const TarnKestraMAudioProcessor& p, const MonoVuReference& r)
     {
-        ASSERT_EQ (p.needleL, r.needleL);
-        ASSERT_EQ (p.needleLPrev, r.needleLPrev);
-        ASSERT_EQ (p.holdL, r.holdL);
-        ASSERT_EQ (p.holdLPrev, r.holdLPrev);
-        ASSERT_EQ (p.holdCountL, r.holdCountL);
-        ASSERT_EQ (p.overCountL, r.overCountL);
-        ASSERT_EQ (p.blockSeconds, r.blockSeconds);
-        ASSERT_EQ (p.holdSamples, r.holdSamples);
-        expectSameFilter (*p.ballisticsL, r.ballisticsL, "ballisticsL");
-        expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
-        expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+        ASSERT_EQ (test::probe (p).needleL, r.needleL);
+        ASSERT_EQ (test::probe (p).needleLPrev, r.needleLPrev);
+        ASSERT_EQ (test::probe (p).holdL, r.holdL);
+        ASSERT_EQ (test::probe (p).holdLPrev, r.holdLPrev);
+        ASSERT_EQ (test::probe (p).holdCountL, r.holdCountL);
+        ASSERT_EQ (test::probe (p).overCountL, r.overCountL);
+        ASSERT_EQ (test::probe (p).blockSeconds, r.blockSeconds);
+        ASSERT_EQ (test::probe (p).holdSamples, r.holdSamples);
+        expectSameFilter (*test::probe (p).ballisticsL, r.ballisticsL, "ballisticsL");
+        expectSameFilter (*test::probe (p).highPassL, r.highPassL, "highPassL");
+        expectSameFilter (*test::probe (p).highPassR, r.highPassR, "highPassR");
     }
 
     struct MonoVuMeasurement : public ::testing::Test
@@ -92,7 +93,7 @@ TEST_F (MonoVuMeasurement, ProductionLoopIsBitIdenticalToTheLiteralSteps)
             start += (size_t) n;
         }
 
-        EXPECT_GT (p.overCountL + p.holdL, 0.0);
+        EXPECT_GT (test::probe (p).overCountL + test::probe (p).holdL, 0.0);
         ++comboIndex;
     }
 }
@@ -187,12 +188,12 @@ TEST_F (MonoVuMeasurement, TwoIdenticalChannelsReadAsOneChannel)
     {
         runBlock (a, ra, signal, start, 480, 2);
         runBlock (b, rb, signal, start, 480, 1);
-        ASSERT_EQ (a.needleL, b.needleL) << start;
-        ASSERT_EQ (a.holdL, b.holdL) << start;
-        ASSERT_EQ (a.overCountL, b.overCountL) << start;
+        ASSERT_EQ (test::probe (a).needleL, test::probe (b).needleL) << start;
+        ASSERT_EQ (test::probe (a).holdL, test::probe (b).holdL) << start;
+        ASSERT_EQ (test::probe (a).overCountL, test::probe (b).overCountL) << start;
     }
 
-    EXPECT_GT (a.holdL, 0.1f);
+    EXPECT_GT (test::probe (a).holdL, 0.1f);
 }
 
 TEST_F (MonoVuMeasurement, OneSilentChannelHalvesTheReadingAndAnInverseChannelReadsAsTheChannel)
@@ -216,14 +217,14 @@ TEST_F (MonoVuMeasurement, OneSilentChannelHalvesTheReadingAndAnInverseChannelRe
         runBlock (halfSilent, r2, silentRight, start, 480, 2);
         runBlock (inverse, r3, inverted, start, 480, 2);
 
-        if (std::abs (alone.needleL) > 0.01f)
+        if (std::abs (test::probe (alone).needleL) > 0.01f)
         {
-            ASSERT_NEAR (halfSilent.needleL / alone.needleL, 0.5f, 1.0e-4f) << start;
-            ASSERT_NEAR (inverse.needleL / alone.needleL, 1.0f, 1.0e-4f) << start;
+            ASSERT_NEAR (test::probe (halfSilent).needleL / test::probe (alone).needleL, 0.5f, 1.0e-4f) << start;
+            ASSERT_NEAR (test::probe (inverse).needleL / test::probe (alone).needleL, 1.0f, 1.0e-4f) << start;
         }
     }
 
-    EXPECT_GT (alone.holdL, 0.1f);
+    EXPECT_GT (test::probe (alone).holdL, 0.1f);
 }
 
 TEST_F (MonoVuMeasurement, AudioPassesAndOneInputIsCopied)
@@ -258,16 +259,16 @@ TEST_F (MonoVuMeasurement, EmptyBlocksStillStampTheBlock)
     MonoVuReference ref (p);
     const auto signal = variedSignal (48000.0, 0.1, 4);
     runBlock (p, ref, signal, 0, 2000, 2);
-    EXPECT_EQ (p.blockSeconds, (double) (2000.0f / 48000.0f));
+    EXPECT_EQ (test::probe (p).blockSeconds, (double) (2000.0f / 48000.0f));
 
-    const auto needleBefore = p.needleL;
-    const auto filterBefore = *p.ballisticsL;
+    const auto needleBefore = test::probe (p).needleL;
+    const auto filterBefore = *test::probe (p).ballisticsL;
     runBlock (p, ref, signal, 2000, 0, 2);
 
-    EXPECT_EQ (p.needleLPrev, needleBefore);
-    EXPECT_EQ (p.needleL, needleBefore);
-    EXPECT_EQ (p.blockSeconds, 0.0);
-    expectSameFilter (*p.ballisticsL, filterBefore, "ballisticsL");
+    EXPECT_EQ (test::probe (p).needleLPrev, needleBefore);
+    EXPECT_EQ (test::probe (p).needleL, needleBefore);
+    EXPECT_EQ (test::probe (p).blockSeconds, 0.0);
+    expectSameFilter (*test::probe (p).ballisticsL, filterBefore, "ballisticsL");
 }
 
 TEST_F (MonoVuMeasurement, TypeSelectionAtTheBoundary)
@@ -285,9 +286,9 @@ TEST_F (MonoVuMeasurement, TypeSelectionAtTheBoundary)
             tone[0][i] = tone[1][i] = 0.5f * (float) std::sin (0.13 * (double) i);
 
         runBlock (p, ref, tone, 0, 1, 2);
-        EXPECT_EQ (p.ballisticsL->q, c.riseQ) << c.type;
+        EXPECT_EQ (test::probe (p).ballisticsL->q, c.riseQ) << c.type;
         runBlock (p, ref, tone, 1, 9599, 2);
-        EXPECT_EQ (p.ballisticsL->q, c.fallQ) << c.type;
+        EXPECT_EQ (test::probe (p).ballisticsL->q, c.fallQ) << c.type;
     }
 }
 
@@ -316,7 +317,7 @@ TEST_F (MonoVuMeasurement, OverRunsCountOnlyOnceTheyReachTheOverSampleCount)
 
         const Signal s { c.left, c.right };
         runBlock (p, ref, s, 0, (int) c.left.size(), 2);
-        EXPECT_EQ (p.overCountL, c.count) << c.left.size() << " " << c.right[0];
+        EXPECT_EQ (test::probe (p).overCountL, c.count) << c.left.size() << " " << c.right[0];
         expectIdentical (p, ref);
     }
 }
@@ -350,13 +351,13 @@ TEST_F (MonoVuMeasurement, NonFiniteBurstsLeaveNoTraceOnceAudioReturns)
             for (int i = 0; i < 480; ++i)   // the audio itself still passes untouched
                 ASSERT_EQ (std::memcmp (out.getReadPointer (0) + i, &spoiled[0][start + (size_t) i], sizeof (float)), 0);
 
-            ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdL)) << inputs << " " << start;
-            ASSERT_EQ (hit.needleL, clean.needleL);
-            ASSERT_EQ (hit.holdL, clean.holdL);
-            ASSERT_EQ (hit.overCountL, clean.overCountL);
+            ASSERT_TRUE (std::isfinite (test::probe (hit).needleL) && std::isfinite (test::probe (hit).holdL)) << inputs << " " << start;
+            ASSERT_EQ (test::probe (hit).needleL, test::probe (clean).needleL);
+            ASSERT_EQ (test::probe (hit).holdL, test::probe (clean).holdL);
+            ASSERT_EQ (test::probe (hit).overCountL, test::probe (clean).overCountL);
         }
 
-        EXPECT_GT (hit.needleL, 0.0f);
+        EXPECT_GT (test::probe (hit).needleL, 0.0f);
     }
 }
 
@@ -375,10 +376,10 @@ TEST_F (MonoVuMeasurement, HugeSamplesStayFinite)
 
     runAll (p, ref, s, 500, 2, [&] (size_t start)
     {
-        highestHold = std::max (highestHold, p.holdL);
-        ASSERT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL)) << start;
+        highestHold = std::max (highestHold, test::probe (p).holdL);
+        ASSERT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdL)) << start;
     });
 
     EXPECT_GT (highestHold, 1.0e20f);
-    EXPECT_LT (p.holdL, highestHold * 0.01f);
+    EXPECT_LT (test::probe (p).holdL, highestHold * 0.01f);
 }

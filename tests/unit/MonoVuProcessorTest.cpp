@@ -1,6 +1,7 @@
 #include <vu_mono/PluginProcessor.h>
 #include <support/HostParameters.h>
 #include <support/TestSupport.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 
@@ -43,13 +44,13 @@ TEST_F (MonoVuProcessor, StartsWithOneHoldParameterAndItsConstructionValues)
     EXPECT_EQ (paramName (p, 1), " ");
     EXPECT_EQ (paramText (p, 1), " ");
 
-    EXPECT_EQ (p.rateForHold, 44100.0);
-    EXPECT_EQ (p.latchL, 0.0);
-    EXPECT_EQ (p.ballisticsL->type, 8);
-    EXPECT_EQ (p.ballisticsL->q, 0.53);
-    EXPECT_EQ (p.highPassL->type, 1);
-    EXPECT_EQ (p.highPassR->frequency, 4.0);
-    EXPECT_EQ (p.highPassR->q, 0.5);
+    EXPECT_EQ (test::probe (p).rateForHold, 44100.0);
+    EXPECT_EQ (test::probe (p).latchL, 0.0);
+    EXPECT_EQ (test::probe (p).ballisticsL->type, 8);
+    EXPECT_EQ (test::probe (p).ballisticsL->q, 0.53);
+    EXPECT_EQ (test::probe (p).highPassL->type, 1);
+    EXPECT_EQ (test::probe (p).highPassR->frequency, 4.0);
+    EXPECT_EQ (test::probe (p).highPassR->q, 0.5);
     EXPECT_EQ (p.getNumPrograms(), 0);
     EXPECT_TRUE (p.hasEditor());
 }
@@ -62,32 +63,32 @@ TEST_F (MonoVuProcessor, HoldModesAndTexts)
                     Case { 0.75f, 2, "On" }, Case { 1.0f, 2, "On" }, Case { 1.5f, 3, "Off" }, Case { 0.0f, 0, "Off" } })
     {
         setParam (p, 0, c.value);
-        EXPECT_EQ (p.holdParam, c.value);
-        EXPECT_EQ (p.holdMode, c.mode) << c.value;
+        EXPECT_EQ (test::probe (p).holdParam, c.value);
+        EXPECT_EQ (test::probe (p).holdMode, c.mode) << c.value;
         EXPECT_EQ (paramText (p, 0), c.text) << c.value;
     }
 
     // Only index 0 exists.
     setParam (p, 1, 1.0f);
-    EXPECT_EQ (p.holdParam, 0.0f);
+    EXPECT_EQ (test::probe (p).holdParam, 0.0f);
     EXPECT_EQ (param (p, 1), 0.0f);
 }
 
 TEST_F (MonoVuProcessor, ARepeatedInfinityValueKeepsTheLatch)
 {
-    p.latchL = 0.7;
+    test::probe (p).latchL = 0.7;
     setParam (p, 0, 0.5f);
-    EXPECT_EQ (p.latchL, 0.7);
+    EXPECT_EQ (test::probe (p).latchL, 0.7);
     setParam (p, 0, 0.5f);
-    EXPECT_EQ (p.latchL, 0.7);
+    EXPECT_EQ (test::probe (p).latchL, 0.7);
     setParam (p, 0, 0.3f);                 // another value, still Infinity
-    EXPECT_EQ (p.latchL, 0.7);
+    EXPECT_EQ (test::probe (p).latchL, 0.7);
 
     for (float other : { 1.0f, 0.0f })
     {
-        p.latchL = 0.7;
+        test::probe (p).latchL = 0.7;
         setParam (p, 0, other);
-        EXPECT_EQ (p.latchL, -0.05) << other;
+        EXPECT_EQ (test::probe (p).latchL, -0.05) << other;
     }
 }
 
@@ -96,12 +97,12 @@ TEST_F (MonoVuProcessor, ResetInfinityHold)
     auto arrange = [this] (float mode, double latch)
     {
         setParam (p, 0, mode);
-        p.latchL = latch;
-        p.needleLPrev = 0.8f;
-        p.needleL = 0.4f;
-        p.holdL = 0.9f;
-        p.holdCountL = 100.0f;
-        p.needleLShown = 0.0f;
+        test::probe (p).latchL = latch;
+        test::probe (p).needleLPrev = 0.8f;
+        test::probe (p).needleL = 0.4f;
+        test::probe (p).holdL = 0.9f;
+        test::probe (p).holdCountL = 100.0f;
+        test::probe (p).needleLShown = 0.0f;
     };
 
     // Off and On: nothing happens.
@@ -109,32 +110,32 @@ TEST_F (MonoVuProcessor, ResetInfinityHold)
     {
         arrange (mode, 0.6);
         p.resetInfinityHold (0.5f);
-        EXPECT_EQ (p.holdL, 0.9f);
-        EXPECT_EQ (p.holdCountL, 100.0f);
-        EXPECT_EQ (p.needleLShown, 0.0f);
+        EXPECT_EQ (test::probe (p).holdL, 0.9f);
+        EXPECT_EQ (test::probe (p).holdCountL, 100.0f);
+        EXPECT_EQ (test::probe (p).needleLShown, 0.0f);
     }
 
     // Infinity: the latch and the hold restart from the needle as shown at this fraction.
     arrange (0.5f, 0.6);
     p.resetInfinityHold (0.5f);
-    EXPECT_EQ (p.needleLShown, 0.6f);
-    EXPECT_EQ (p.latchL, (double) 0.6f);
-    EXPECT_EQ (p.holdL, 0.6f);
-    EXPECT_EQ (p.holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (p).needleLShown, 0.6f);
+    EXPECT_EQ (test::probe (p).latchL, (double) 0.6f);
+    EXPECT_EQ (test::probe (p).holdL, 0.6f);
+    EXPECT_EQ (test::probe (p).holdCountL, 0.0f);
 
     // A rising needle is taken at once.
     arrange (0.5f, 0.6);
-    p.needleL = 1.2f;
+    test::probe (p).needleL = 1.2f;
     p.resetInfinityHold (0.1f);
-    EXPECT_EQ (p.holdL, 1.2f);
+    EXPECT_EQ (test::probe (p).holdL, 1.2f);
 
     // A cleared latch puts the hold at -0.05, to be raised by the next block.
     arrange (0.5f, -0.05);
     p.resetInfinityHold (0.5f);
-    EXPECT_EQ (p.latchL, -0.05);
-    EXPECT_EQ (p.holdL, -0.05f);
-    EXPECT_EQ (p.holdCountL, 0.0f);
-    EXPECT_EQ (p.needleLShown, 0.0f);
+    EXPECT_EQ (test::probe (p).latchL, -0.05);
+    EXPECT_EQ (test::probe (p).holdL, -0.05f);
+    EXPECT_EQ (test::probe (p).holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (p).needleLShown, 0.0f);
 }
 
 TEST_F (MonoVuProcessor, PrepareClampsTheHoldRateAndReleaseResetsTheMeter)
@@ -145,24 +146,24 @@ TEST_F (MonoVuProcessor, PrepareClampsTheHoldRateAndReleaseResetsTheMeter)
     {
         p.setRateAndBufferSizeDetails (c.rate, 512);
         p.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (p.rateForHold, c.holdRate);
-        EXPECT_EQ (p.holdSamples, (float) (vu_mono::globalSettings().holdMs * 0.001 * c.holdRate));
-        EXPECT_EQ (p.ballisticsL->sampleRate, c.rate);
-        EXPECT_EQ (p.highPassR->sampleRate, c.rate);
+        EXPECT_EQ (test::probe (p).rateForHold, c.holdRate);
+        EXPECT_EQ (test::probe (p).holdSamples, (float) (vu_mono::globalSettings().holdMs * 0.001 * c.holdRate));
+        EXPECT_EQ (test::probe (p).ballisticsL->sampleRate, c.rate);
+        EXPECT_EQ (test::probe (p).highPassR->sampleRate, c.rate);
     }
 
-    p.needleL = p.holdL = p.holdCountL = 0.5f;
-    p.overCountL = 4;
-    p.latchL = 0.3;
-    p.highPassR->y1 = 0.25;
+    test::probe (p).needleL = test::probe (p).holdL = test::probe (p).holdCountL = 0.5f;
+    test::probe (p).overCountL = 4;
+    test::probe (p).latchL = 0.3;
+    test::probe (p).highPassR->y1 = 0.25;
     p.releaseResources();
 
-    EXPECT_EQ (p.needleL, 0.0f);
-    EXPECT_EQ (p.holdL, 0.0f);
-    EXPECT_EQ (p.holdCountL, 0.0f);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.latchL, 0.3);
-    EXPECT_EQ (p.highPassR->y1, 0.0);
+    EXPECT_EQ (test::probe (p).needleL, 0.0f);
+    EXPECT_EQ (test::probe (p).holdL, 0.0f);
+    EXPECT_EQ (test::probe (p).holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (p).overCountL, 0.0);
+    EXPECT_EQ (test::probe (p).latchL, 0.3);
+    EXPECT_EQ (test::probe (p).highPassR->y1, 0.0);
 }
 
 //==============================================================================
@@ -179,11 +180,11 @@ TEST_F (MonoVuProcessor, ChunkCarriesTheHoldOnly)
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, expected.length()), expected);
 
     TarnKestraMAudioProcessor fresh;
-    fresh.latchL = 0.4;
+    test::probe (fresh).latchL = 0.4;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (param (fresh, 0), 1.0f);
     EXPECT_EQ (paramText (fresh, 0), "On");
-    EXPECT_EQ (fresh.latchL, 0.4);             // loading leaves the latch alone
+    EXPECT_EQ (test::probe (fresh).latchL, 0.4);             // loading leaves the latch alone
 }
 
 TEST_F (MonoVuProcessor, ChunkTags)
@@ -199,7 +200,7 @@ TEST_F (MonoVuProcessor, ChunkTags)
         setParam (p, 0, 0.2f);
         const auto chunk = chunkOf (c.xml);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_EQ (p.holdParam, c.hold) << c.xml;
-        EXPECT_EQ (p.holdMode, c.hold == 0.5f ? 1.0f : (c.hold == 1.0f ? 2.0f : 0.0f)) << c.xml;
+        EXPECT_EQ (test::probe (p).holdParam, c.hold) << c.xml;
+        EXPECT_EQ (test::probe (p).holdMode, c.hold == 0.5f ? 1.0f : (c.hold == 1.0f ? 2.0f : 0.0f)) << c.xml;
     }
 }

@@ -6,6 +6,7 @@
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -57,7 +58,7 @@ TEST_F (MonoVuSettings, NoStoreGivesTheDefaults)
     EXPECT_EQ (s.overSamples, 3.0);
     EXPECT_EQ (s.overRefStep, 1.0);
 
-    EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / s.integrationMs);
+    EXPECT_DOUBLE_EQ (test::probe (p).ballisticsL->frequency, 500.0 / s.integrationMs);
 }
 
 TEST_F (MonoVuSettings, StoredValuesFallbacksAndTheMonoNumbers)
@@ -196,22 +197,22 @@ TEST_F (MonoVuSettings, AReadThatChangesNothingLeavesTheNeedleAlone)
 
     int phase = 0;
     playTone (p, 100, phase);                 // a second of steady tone
-    const float steady = p.needleL;
-    const auto filterBefore = *p.ballisticsL;
+    const float steady = test::probe (p).needleL;
+    const auto filterBefore = *test::probe (p).ballisticsL;
     ASSERT_GT (steady, 0.3f);
 
     p.loadGlobalSettings();                   // the store still holds what it held
-    test::expectSameFilter (*p.ballisticsL, filterBefore, "ballisticsL");
+    test::expectSameFilter (*test::probe (p).ballisticsL, filterBefore, "ballisticsL");
 
     playTone (p, 1, phase);
-    EXPECT_NEAR (p.needleL, steady, 0.02f);
+    EXPECT_NEAR (test::probe (p).needleL, steady, 0.02f);
 
     // Other settings changing leave the needle's filter alone too.
-    const auto filterNow = *p.ballisticsL;
+    const auto filterNow = *test::probe (p).ballisticsL;
     SettingsStore::setValue (key + "vuHold", "0.1");
     SettingsStore::setValue (key + "vuBacklit", "1");
     p.loadGlobalSettings();
-    test::expectSameFilter (*p.ballisticsL, filterNow, "ballisticsL");
+    test::expectSameFilter (*test::probe (p).ballisticsL, filterNow, "ballisticsL");
 }
 
 TEST_F (MonoVuSettings, ANewIntegrationTimeRestartsTheNeedleOfTheReadingInstanceOnly)
@@ -223,32 +224,32 @@ TEST_F (MonoVuSettings, ANewIntegrationTimeRestartsTheNeedleOfTheReadingInstance
     int phaseA = 0, phaseB = 0;
     playTone (a, 50, phaseA);
     playTone (b, 50, phaseB);
-    const double bHistory = b.ballisticsL->y1;
+    const double bHistory = test::probe (b).ballisticsL->y1;
 
     SettingsStore::setValue (key + "vuIntegration", "1");
     a.loadGlobalSettings();
 
     const auto& s = vu_mono::globalSettings();
     EXPECT_NEAR (s.integrationMs, 1980.46, 0.01);
-    EXPECT_DOUBLE_EQ (a.ballisticsL->frequency, 500.0 / s.integrationMs);
-    EXPECT_EQ (a.ballisticsL->y1, 0.0);
-    EXPECT_EQ (a.ballisticsL->x1, 0.0);
-    EXPECT_EQ (b.ballisticsL->y1, bHistory);
+    EXPECT_DOUBLE_EQ (test::probe (a).ballisticsL->frequency, 500.0 / s.integrationMs);
+    EXPECT_EQ (test::probe (a).ballisticsL->y1, 0.0);
+    EXPECT_EQ (test::probe (a).ballisticsL->x1, 0.0);
+    EXPECT_EQ (test::probe (b).ballisticsL->y1, bHistory);
 
     // b takes the new time at its next block, and a later read of the same value through b
     // restarts nothing.
     playTone (b, 1, phaseB);
-    const double bAfterBlock = b.ballisticsL->y1;
+    const double bAfterBlock = test::probe (b).ballisticsL->y1;
     b.loadGlobalSettings();
-    EXPECT_EQ (b.ballisticsL->y1, bAfterBlock);
+    EXPECT_EQ (test::probe (b).ballisticsL->y1, bAfterBlock);
 
     // A raw value that rounds to the same time is no change either.
     SettingsStore::setValue (key + "vuIntegration", "0.999");
     playTone (a, 10, phaseA);
-    const double aHistory = a.ballisticsL->y1;
+    const double aHistory = test::probe (a).ballisticsL->y1;
     a.loadGlobalSettings();
     EXPECT_EQ (s.integrationSetting, (double) 0.999f);
-    EXPECT_EQ (a.ballisticsL->y1, aHistory);
+    EXPECT_EQ (test::probe (a).ballisticsL->y1, aHistory);
 }
 
 TEST_F (MonoVuSettings, ANewIntegrationTimeWaitsForTheNextBlockWhenTheAudioThreadIsBusy)
@@ -257,8 +258,8 @@ TEST_F (MonoVuSettings, ANewIntegrationTimeWaitsForTheNextBlockWhenTheAudioThrea
     test::prepareMeter (p, 48000.0);
     int phase = 0;
     playTone (p, 50, phase);
-    const double history = p.ballisticsL->y1;
-    const double frequency = p.ballisticsL->frequency;
+    const double history = test::probe (p).ballisticsL->y1;
+    const double frequency = test::probe (p).ballisticsL->frequency;
     ASSERT_NE (history, 0.0);
     SettingsStore::setValue (key + "vuIntegration", "1");
 
@@ -269,15 +270,15 @@ TEST_F (MonoVuSettings, ANewIntegrationTimeWaitsForTheNextBlockWhenTheAudioThrea
         const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
         reader = std::thread ([&] { p.loadGlobalSettings(); });
         reader.join();
-        EXPECT_EQ (p.ballisticsL->frequency, frequency);
-        EXPECT_EQ (p.ballisticsL->y1, history);
+        EXPECT_EQ (test::probe (p).ballisticsL->frequency, frequency);
+        EXPECT_EQ (test::probe (p).ballisticsL->y1, history);
     }
 
     // The next block starts with the filter retuned and at rest.
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p.processBlock (empty, midi);
-    EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / vu_mono::globalSettings().integrationMs);
-    EXPECT_EQ (p.ballisticsL->y1, 0.0);
-    EXPECT_EQ (p.ballisticsL->x1, 0.0);
+    EXPECT_DOUBLE_EQ (test::probe (p).ballisticsL->frequency, 500.0 / vu_mono::globalSettings().integrationMs);
+    EXPECT_EQ (test::probe (p).ballisticsL->y1, 0.0);
+    EXPECT_EQ (test::probe (p).ballisticsL->x1, 0.0);
 }

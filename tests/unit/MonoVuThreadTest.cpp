@@ -8,6 +8,7 @@
 #include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 
@@ -48,11 +49,11 @@ TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)
         },
         [&]
         {
-            const float f = display::blockFractionNow (p.blockTime, p.blockSeconds);
-            p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
-            p.holdLShown = display::shownValueSingle (p.holdLPrev, p.holdL, f);
-            if (p.holdMode == 1.0f) display::latchInfinityHold (p.holdLShown, p.latchL);
-            display::takeOverLamp (p.overCountL, vu_mono::globalSettings().overSamples, ledLatched, false);
+            const float f = display::blockFractionNow (test::probe (p).blockTime, test::probe (p).blockSeconds);
+            test::probe (p).needleLShown = display::shownValueSingle (test::probe (p).needleLPrev, test::probe (p).needleL, f);
+            test::probe (p).holdLShown = display::shownValueSingle (test::probe (p).holdLPrev, test::probe (p).holdL, f);
+            if (test::probe (p).holdMode == 1.0f) display::latchInfinityHold (test::probe (p).holdLShown, test::probe (p).latchL);
+            display::takeOverLamp (test::probe (p).overCountL, vu_mono::globalSettings().overSamples, ledLatched, false);
             if ((++ticks % 50) == 0) p.resetInfinityHold (f);
         },
         [&]
@@ -66,5 +67,5 @@ TEST (MonoVuThreads, MeteringWhileTheStereoMeterChangesTheStore)
         });
 
     EXPECT_GT (blocks, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdL));
 }

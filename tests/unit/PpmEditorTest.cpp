@@ -13,6 +13,8 @@
 #include <support/ThreadRig.h>
 
 #include <thread>
+#include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
 
 using namespace tarn;
 
@@ -48,6 +50,9 @@ namespace
         tarn::ppm::COldVuMeter2& meterL()            { return *editor->frontPanel->meterL; }
         tarn::ppm::COldVuMeter2& meterR()            { return *editor->frontPanel->meterR; }
 
+        // For the typed tests of every editor (support/EditorCases.h).
+        static constexpr int holdIndex = 0, lrmsIndex = 1;
+
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
         std::unique_ptr<TarnOrvelAudioProcessor> processor;
@@ -58,6 +63,8 @@ namespace
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, EditorHostValues, PpmEditorFixture);
+
 TEST_F (PpmEditorFixture, OpensAt540By167WithTheFrontFaceShown)
 {
     EXPECT_EQ (editor->getWidth(), 540);
@@ -103,14 +110,14 @@ TEST_F (PpmEditorFixture, FallingValuesGlideInMixedPrecisionAndRisingOnesJump)
         SCOPED_TRACE (std::to_string (c.previous) + " -> " + std::to_string (c.current) + " at " + std::to_string (c.fraction));
 
         auto& p = *processor;
-        p.needleLPrev = p.needleRPrev = p.holdLPrev = p.holdRPrev = c.previous;
-        p.needleL = p.needleR = p.holdL = p.holdR = c.current;
+        test::probe (p).needleLPrev = test::probe (p).needleRPrev = test::probe (p).holdLPrev = test::probe (p).holdRPrev = c.previous;
+        test::probe (p).needleL = test::probe (p).needleR = test::probe (p).holdL = test::probe (p).holdR = c.current;
         tickAt (c.fraction);
 
-        EXPECT_EQ (p.needleLShown, c.shown);
-        EXPECT_EQ (p.needleRShown, c.shown);
-        EXPECT_EQ (p.holdLShown, c.shown);
-        EXPECT_EQ (p.holdRShown, c.shown);
+        EXPECT_EQ (test::probe (p).needleLShown, c.shown);
+        EXPECT_EQ (test::probe (p).needleRShown, c.shown);
+        EXPECT_EQ (test::probe (p).holdLShown, c.shown);
+        EXPECT_EQ (test::probe (p).holdRShown, c.shown);
 
         const float stored = juce::jmax (0.16f, c.shown);
         EXPECT_EQ (meterL().needleValue, stored);
@@ -123,21 +130,21 @@ TEST_F (PpmEditorFixture, FallingValuesGlideInMixedPrecisionAndRisingOnesJump)
 TEST_F (PpmEditorFixture, NoBlockDurationShowsTheOlderValue)
 {
     auto& p = *processor;
-    p.needleLPrev = 1.0f;
-    p.needleL = 0.5;
-    p.blockSeconds = 0.0;                      // before the first block, or after an empty one
-    p.blockTime = 0.0;
+    test::probe (p).needleLPrev = 1.0f;
+    test::probe (p).needleL = 0.5;
+    test::probe (p).blockSeconds = 0.0;                      // before the first block, or after an empty one
+    test::probe (p).blockTime = 0.0;
     editor->timerCallback();
-    EXPECT_EQ (p.needleLShown, 1.0f);
+    EXPECT_EQ (test::probe (p).needleLShown, 1.0f);
 }
 
 TEST_F (PpmEditorFixture, MeterValuesGoInTheOrderNeedleLampHold)
 {
     auto& p = *processor;
     setParam (p, holdIndex, 1.0f);
-    p.needleLPrev = 0.5f;  p.needleL = 0.5;
-    p.holdLPrev = 3.0f;    p.holdL = 3.0;
-    p.overCountL = ppm::globalSettings().overSamples;
+    test::probe (p).needleLPrev = 0.5f;  test::probe (p).needleL = 0.5;
+    test::probe (p).holdLPrev = 3.0f;    test::probe (p).holdL = 3.0;
+    test::probe (p).overCountL = ppm::globalSettings().overSamples;
     tickAt (0.5f);
 
     EXPECT_EQ (meterL().needleValue, 0.5f);
@@ -149,31 +156,31 @@ TEST_F (PpmEditorFixture, InfinityKeepsBothShownHoldsFromFalling)
 {
     auto& p = *processor;
     setParam (p, holdIndex, 0.5f);             // Infinity: nothing restarts
-    p.holdLPrev = 0.8f;  p.holdL = 0.8;
-    p.holdRPrev = 0.6f;  p.holdR = 0.6;
+    test::probe (p).holdLPrev = 0.8f;  test::probe (p).holdL = 0.8;
+    test::probe (p).holdRPrev = 0.6f;  test::probe (p).holdR = 0.6;
     tickAt (0.5f);
-    EXPECT_EQ (p.holdLShown, 0.8f);
-    EXPECT_EQ (p.latchL, (double) 0.8f);
-    EXPECT_EQ (p.latchR, (double) 0.6f);
+    EXPECT_EQ (test::probe (p).holdLShown, 0.8f);
+    EXPECT_EQ (test::probe (p).latchL, (double) 0.8f);
+    EXPECT_EQ (test::probe (p).latchR, (double) 0.6f);
 
-    p.holdLPrev = 0.8f;  p.holdL = 0.3;
-    p.holdRPrev = 0.6f;  p.holdR = 0.2;
+    test::probe (p).holdLPrev = 0.8f;  test::probe (p).holdL = 0.3;
+    test::probe (p).holdRPrev = 0.6f;  test::probe (p).holdR = 0.2;
     tickAt (1.0f);
-    EXPECT_EQ (p.holdLShown, 0.8f);            // the latch, not the falling hold
-    EXPECT_EQ (p.holdRShown, 0.6f);
+    EXPECT_EQ (test::probe (p).holdLShown, 0.8f);            // the latch, not the falling hold
+    EXPECT_EQ (test::probe (p).holdRShown, 0.6f);
     EXPECT_EQ (meterR().holdValue, 0.6f);
 
     // No range test on the right latch (the VU meter has one): a latch of 5 is shown as 5.
-    p.latchR = 5.0;
+    test::probe (p).latchR = 5.0;
     tickAt (0.5f);
-    EXPECT_EQ (p.holdRShown, 5.0f);
-    EXPECT_EQ (p.latchR, 5.0);
+    EXPECT_EQ (test::probe (p).holdRShown, 5.0f);
+    EXPECT_EQ (test::probe (p).latchR, 5.0);
 
     // Off and On do not latch.
     setParam (p, holdIndex, 1.0f);
-    p.holdLPrev = 0.8f;  p.holdL = 0.3;
+    test::probe (p).holdLPrev = 0.8f;  test::probe (p).holdL = 0.3;
     tickAt (1.0f);
-    EXPECT_EQ (p.holdLShown, 0.3f);
+    EXPECT_EQ (test::probe (p).holdLShown, 0.3f);
 }
 
 TEST_F (PpmEditorFixture, HoldNeedlesShowInInfinityAndOn)
@@ -198,33 +205,33 @@ TEST_F (PpmEditorFixture, AClickOnEitherMeterRestartsBothHoldsInEveryMode)
 
         auto& p = *processor;
         setParam (p, holdIndex, hold);
-        p.needleLPrev = 0.4f;  p.needleL = 0.4;
-        p.needleRPrev = 0.3f;  p.needleR = 0.3;
-        p.holdL = p.holdR = 0.9;
-        p.holdLPrev = p.holdRPrev = 0.9f;
-        p.latchL = p.latchR = 0.9;
-        p.holdCountL = p.holdCountR = 50;
+        test::probe (p).needleLPrev = 0.4f;  test::probe (p).needleL = 0.4;
+        test::probe (p).needleRPrev = 0.3f;  test::probe (p).needleR = 0.3;
+        test::probe (p).holdL = test::probe (p).holdR = 0.9;
+        test::probe (p).holdLPrev = test::probe (p).holdRPrev = 0.9f;
+        test::probe (p).latchL = test::probe (p).latchR = 0.9;
+        test::probe (p).holdCountL = test::probe (p).holdCountR = 50;
 
         (hold == 0.5f ? meterL() : meterR()).clickedHold = true;
         tickAt (0.5f);
 
         EXPECT_FALSE (meterL().clickedHold || meterR().clickedHold);
-        EXPECT_EQ (p.holdL, 0.4);
-        EXPECT_EQ (p.holdR, 0.3);
-        EXPECT_NEAR (p.latchL, 0.4, 1.0e-7);      // in Infinity the latch takes the shown hold, in float
-        EXPECT_NEAR (p.latchR, 0.3, 1.0e-7);
-        EXPECT_EQ (p.holdCountL, 0);
-        EXPECT_EQ (p.holdCountR, 0);
+        EXPECT_EQ (test::probe (p).holdL, 0.4);
+        EXPECT_EQ (test::probe (p).holdR, 0.3);
+        EXPECT_NEAR (test::probe (p).latchL, 0.4, 1.0e-7);      // in Infinity the latch takes the shown hold, in float
+        EXPECT_NEAR (test::probe (p).latchR, 0.3, 1.0e-7);
+        EXPECT_EQ (test::probe (p).holdCountL, 0);
+        EXPECT_EQ (test::probe (p).holdCountR, 0);
 
         // The hold shows at the needle at once: no glide down from the old hold, which in
         // Infinity would latch the old peak again.
-        EXPECT_NEAR (p.holdLShown, 0.4f, 1.0e-6f);
-        EXPECT_NEAR (p.holdRShown, 0.3f, 1.0e-6f);
+        EXPECT_NEAR (test::probe (p).holdLShown, 0.4f, 1.0e-6f);
+        EXPECT_NEAR (test::probe (p).holdRShown, 0.3f, 1.0e-6f);
 
         // Without a click nothing restarts.
-        p.holdL = 0.9;
+        test::probe (p).holdL = 0.9;
         tickAt (0.5f);
-        EXPECT_EQ (p.holdL, 0.9);
+        EXPECT_EQ (test::probe (p).holdL, 0.9);
     }
 }
 
@@ -236,17 +243,17 @@ TEST_F (PpmEditorFixture, OverLampsLatchAndAClickReleasesThemOverTwoTicks)
     tickAt (0.5f);
     EXPECT_EQ (meterL().ledState, -1);
 
-    p.overCountL = overs;
+    test::probe (p).overCountL = overs;
     tickAt (0.5f);
     EXPECT_EQ (meterL().ledState, 1);          // the tick that takes the count: bright
-    EXPECT_EQ (p.overCountL, 0.0);
+    EXPECT_EQ (test::probe (p).overCountL, 0.0);
     EXPECT_EQ (meterR().ledState, -1);
 
-    p.overCountR = overs - 1;                  // not yet: the count stays
+    test::probe (p).overCountR = overs - 1;                  // not yet: the count stays
     tickAt (0.5f);
     EXPECT_EQ (meterL().ledState, 0);          // latched: dim
     EXPECT_EQ (meterR().ledState, -1);
-    EXPECT_EQ (p.overCountR, overs - 1);
+    EXPECT_EQ (test::probe (p).overCountR, overs - 1);
 
     meterR().clickedLed = true;                // a click on either meter
     tickAt (0.5f);
@@ -258,7 +265,7 @@ TEST_F (PpmEditorFixture, OverLampsLatchAndAClickReleasesThemOverTwoTicks)
     EXPECT_EQ (meterL().ledState, -1);
 
     // A click in the tick of a new over keeps that lamp bright and latched.
-    p.overCountR = overs + 3;
+    test::probe (p).overCountR = overs + 3;
     meterL().clickedLed = true;
     tickAt (0.5f);
     EXPECT_EQ (meterR().ledState, 1);
@@ -269,7 +276,7 @@ TEST_F (PpmEditorFixture, OverLampsLatchAndAClickReleasesThemOverTwoTicks)
 TEST_F (PpmEditorFixture, AClickReleasesARightLampLatchedOnItsOwn)
 {
     auto& p = *processor;
-    p.overCountR = ppm::globalSettings().overSamples;
+    test::probe (p).overCountR = ppm::globalSettings().overSamples;
     tickAt (0.5f);
     tickAt (0.5f);
     EXPECT_EQ (meterR().ledState, 0);          // latched: dim
@@ -286,16 +293,16 @@ TEST_F (PpmEditorFixture, AClickReleasesARightLampLatchedOnItsOwn)
 TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 {
     auto& p = *processor;
-    p.needleLPrev = 0.7f;
-    p.needleL = 0.7;
+    test::probe (p).needleLPrev = 0.7f;
+    test::probe (p).needleL = 0.7;
     tickAt (0.5f);
     const float shown = meterL().needleValue;
 
     std::thread audio ([&p]
     {
         const juce::ScopedLock sl (p.getCallbackLock());
-        p.needleLPrev = 0.2f;
-        p.needleL = 0.2;
+        test::probe (p).needleLPrev = 0.2f;
+        test::probe (p).needleL = 0.2;
         setParam (p, holdIndex, 1.0f);
         juce::Thread::sleep (100);
     });
@@ -311,30 +318,30 @@ TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 TEST_F (PpmEditorFixture, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
 {
     auto& p = *processor;
-    p.needleL = 0.5;
-    p.needleR = 0.25;
-    p.holdL = p.holdR = 0.8;
-    p.holdCountL = 99;
+    test::probe (p).needleL = 0.5;
+    test::probe (p).needleR = 0.25;
+    test::probe (p).holdL = test::probe (p).holdR = 0.8;
+    test::probe (p).holdCountL = 99;
 
     // A host thread changes Hold while the audio thread processes: the restart has to wait.
     {
         const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
         std::thread host ([&p] { setParam (p, holdIndex, 1.0f); });
         host.join();
-        EXPECT_EQ (p.holdL, 0.8);
+        EXPECT_EQ (test::probe (p).holdL, 0.8);
     }
 
     // No block follows (the host stopped): the editor's next tick runs it.
     tickAt (0.5f);
-    EXPECT_EQ (p.holdL, 0.5);
-    EXPECT_EQ (p.holdR, 0.25);
-    EXPECT_EQ (p.latchL, 0.5);
-    EXPECT_EQ (p.holdCountL, 0);
+    EXPECT_EQ (test::probe (p).holdL, 0.5);
+    EXPECT_EQ (test::probe (p).holdR, 0.25);
+    EXPECT_EQ (test::probe (p).latchL, 0.5);
+    EXPECT_EQ (test::probe (p).holdCountL, 0);
 
     // Once only.
-    p.holdL = 0.7;
+    test::probe (p).holdL = 0.7;
     tickAt (0.5f);
-    EXPECT_EQ (p.holdL, 0.7);
+    EXPECT_EQ (test::probe (p).holdL, 0.7);
 }
 
 TEST_F (PpmEditorFixture, AudioThreadProcessingWhileTheEditorRuns)
@@ -375,7 +382,7 @@ TEST_F (PpmEditorFixture, AudioThreadProcessingWhileTheEditorRuns)
 
     EXPECT_GT (blocks, 0);
     EXPECT_GT (ticks, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdR));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdR));
 }
 
 //==============================================================================
@@ -574,12 +581,12 @@ TEST_F (PpmEditorFixture, AnAppliedChangeSendsHoldAgainAndRestartsTheHoldsOutsid
     {
         setParam (p, holdIndex, hold);
         editor->refreshControls (true);
-        p.needleL = 0.2;
-        p.holdL = 0.9;
+        test::probe (p).needleL = 0.2;
+        test::probe (p).holdL = 0.9;
 
         back().overCountKnob->setValue (4, juce::dontSendNotification);
         editor->changeListenerCallback (nullptr);       // any control: the hold switch goes too
-        EXPECT_EQ (p.holdL, restarts ? 0.2 : 0.9) << "Hold " << hold;
+        EXPECT_EQ (test::probe (p).holdL, restarts ? 0.2 : 0.9) << "Hold " << hold;
     }
 }
 
@@ -738,24 +745,6 @@ TEST_F (PpmEditorFixture, FlipZoneOfTheFrontPanel)
 }
 
 //==============================================================================
-TEST_F (PpmEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, holdIndex, c.value);
-        setParam (*processor, lrmsIndex, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (front().holdSwitch->getValue(), c.holdSwitch);
-        EXPECT_EQ (front().lrmsButton->getToggleState(), c.midSide);
-        EXPECT_TRUE (front().background.getPixelData() == (c.midSide ? front().msBackground : front().lrBackground).getPixelData());
-    }
-}
-
 TEST_F (PpmEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
 {
     // Every setting in the store holds the same text; the controls after loading it, refreshing

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <support/ProcessorProbe.h>
+#include <support/PpmHoldCases.h>
 
 using namespace tarn;
 using tarn::test::PpmReference;
@@ -23,6 +25,8 @@ namespace
 
     struct Ppm : public ::testing::Test
     {
+        using Processor = TarnOrvelAudioProcessor;
+
         void SetUp() override            { ppm::globalSettings().settingsLoaded = false; }
         void TearDown() override         { ppm::globalSettings().settingsLoaded = false; }
 
@@ -42,77 +46,57 @@ namespace
 
     void expectIdentical (const TarnOrvelAudioProcessor& p, const PpmReference& r)
     {
-        ASSERT_TRUE (test::sameBits (p.needleL, r.needleL)) << "p.needleL";
-        ASSERT_TRUE (test::sameBits (p.needleR, r.needleR)) << "p.needleR";
-        ASSERT_TRUE (test::sameBits (p.holdL, r.holdL)) << "p.holdL";
-        ASSERT_TRUE (test::sameBits (p.holdR, r.holdR)) << "p.holdR";
-        ASSERT_TRUE (test::sameBits (p.holdCountL, r.holdCountL)) << "p.holdCountL";
-        ASSERT_TRUE (test::sameBits (p.holdCountR, r.holdCountR)) << "p.holdCountR";
-        ASSERT_TRUE (test::sameBits (p.overCountL, r.overCountL)) << "p.overCountL";
-        ASSERT_TRUE (test::sameBits (p.overCountR, r.overCountR)) << "p.overCountR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleL, r.needleL)) << "p.needleL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleR, r.needleR)) << "p.needleR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdL, r.holdL)) << "p.holdL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdR, r.holdR)) << "p.holdR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdCountL, r.holdCountL)) << "p.holdCountL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdCountR, r.holdCountR)) << "p.holdCountR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).overCountL, r.overCountL)) << "p.overCountL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).overCountR, r.overCountR)) << "p.overCountR";
         // The block's ballistics: the law at the single-precision rate, as every block uses it.
         const auto& g = ppm::globalSettings();
         const auto law = PpmMeasurement::ballisticsFor ((double) (float) p.getSampleRate(), g.integrationMs, g.returnMs, g.holdMs);
         ASSERT_TRUE (test::sameBits (law.attack, r.attackCoeff)) << "attack";
         ASSERT_TRUE (test::sameBits (law.release, r.releaseCoeff)) << "release";
         ASSERT_TRUE (test::sameBits (law.holdSamples, r.holdSamples)) << "holdSamples";
-        ASSERT_TRUE (test::sameBits (p.needleLPrev, r.needleLPrev)) << "p.needleLPrev";
-        ASSERT_TRUE (test::sameBits (p.holdRPrev, r.holdRPrev)) << "p.holdRPrev";
-        ASSERT_TRUE (test::sameBits (p.blockSeconds, r.blockSeconds)) << "p.blockSeconds";
-        test::expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
-        test::expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleLPrev, r.needleLPrev)) << "p.needleLPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdRPrev, r.holdRPrev)) << "p.holdRPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).blockSeconds, r.blockSeconds)) << "p.blockSeconds";
+        test::expectSameFilter (*test::probe (p).highPassL, r.highPassL, "highPassL");
+        test::expectSameFilter (*test::probe (p).highPassR, r.highPassR, "highPassR");
     }
 }
 
 //==============================================================================
+INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, PpmHolds, Ppm);
+
 TEST_F (Ppm, HoldParameterModesAndRestart)
 {
     TarnOrvelAudioProcessor p;
-    p.needleL = 0.6;
-    p.needleR = 0.3;
-    p.holdL = p.holdR = 0.9;
-    p.holdCountL = p.holdCountR = 77;
+    test::probe (p).needleL = 0.6;
+    test::probe (p).needleR = 0.3;
+    test::probe (p).holdL = test::probe (p).holdR = 0.9;
+    test::probe (p).holdCountL = test::probe (p).holdCountR = 77;
 
     setParam (p, 0, 0.25f);                      // Infinity: nothing restarts
-    EXPECT_EQ (p.holdMode, 1.0f);
+    EXPECT_EQ (test::probe (p).holdMode, 1.0f);
     EXPECT_EQ (paramText (p, 0), "Infinity");
-    EXPECT_EQ (p.holdL, 0.9);
-    EXPECT_EQ (p.holdCountL, 77);
+    EXPECT_EQ (test::probe (p).holdL, 0.9);
+    EXPECT_EQ (test::probe (p).holdCountL, 77);
 
     setParam (p, 0, 0.24f);                      // Off: the holds restart from the needles
-    EXPECT_EQ (p.holdMode, 0.0f);
+    EXPECT_EQ (test::probe (p).holdMode, 0.0f);
     EXPECT_EQ (paramText (p, 0), "Off");
-    EXPECT_EQ (p.holdL, 0.6);
-    EXPECT_EQ (p.holdR, 0.3);
-    EXPECT_EQ (p.holdCountL, 0);
-    EXPECT_EQ (p.latchL, 0.6);
-    EXPECT_EQ (p.latchR, 0.3);
+    EXPECT_EQ (test::probe (p).holdL, 0.6);
+    EXPECT_EQ (test::probe (p).holdR, 0.3);
+    EXPECT_EQ (test::probe (p).holdCountL, 0);
+    EXPECT_EQ (test::probe (p).latchL, 0.6);
+    EXPECT_EQ (test::probe (p).latchR, 0.3);
 
     setParam (p, 0, 0.75f);
-    EXPECT_EQ (p.holdMode, 2.0f);
+    EXPECT_EQ (test::probe (p).holdMode, 2.0f);
     EXPECT_EQ (paramText (p, 0), "On");
-}
-
-TEST_F (Ppm, HoldRestartWaitsForTheBlockWhenTheAudioThreadIsBusy)
-{
-    TarnOrvelAudioProcessor p;
-    prepare (p, 48000.0);
-    p.needleL = 0.5;
-    p.holdL = 0.8;
-
-    std::thread host;
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        host = std::thread ([&] { setParam (p, 0, 1.0f); });
-        host.join();                                   // returned without waiting for the lock
-        EXPECT_EQ (p.holdL, 0.8);
-    }
-
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    p.processBlock (empty, midi);
-    EXPECT_EQ (p.holdL, 0.5);
-    EXPECT_EQ (p.latchL, 0.5);
 }
 
 TEST_F (Ppm, LrmsParameterNamesAndUnknownIndexes)
@@ -122,7 +106,7 @@ TEST_F (Ppm, LrmsParameterNamesAndUnknownIndexes)
     EXPECT_EQ (paramName (p, 1), " LR/MS ");
 
     setParam (p, 1, 0.5f);
-    EXPECT_EQ (p.lrmsStep, 1.0);
+    EXPECT_EQ (test::probe (p).lrmsStep, 1.0);
     EXPECT_EQ (paramText (p, 1), " MS ");
     EXPECT_EQ (param (p, 1), 0.5f);
     setParam (p, 1, 0.49f);
@@ -148,24 +132,24 @@ TEST_F (Ppm, ChunkRoundTrip)
     EXPECT_EQ (textPart, "<TARNORVELsettings hold=\"1\" LRMS=\"0.300000012\"/>");
 
     TarnOrvelAudioProcessor fresh;
-    fresh.needleL = 0.4;
-    fresh.holdL = 0.9;
+    test::probe (fresh).needleL = 0.4;
+    test::probe (fresh).holdL = 0.9;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (paramText (fresh, 0), "On");
-    EXPECT_EQ (fresh.lrmsParam, (double) 0.3f);
-    EXPECT_EQ (fresh.lrmsStep, 0.0);
-    EXPECT_EQ (fresh.holdL, 0.9);                 // loading does not restart the holds
+    EXPECT_EQ (test::probe (fresh).lrmsParam, (double) 0.3f);
+    EXPECT_EQ (test::probe (fresh).lrmsStep, 0.0);
+    EXPECT_EQ (test::probe (fresh).holdL, 0.9);                 // loading does not restart the holds
 
     // Other letter case is accepted; a missing LRMS keeps the current value; the VU's tag is not.
     juce::MemoryBlock other;
     StateChunk::write (other, "tarnorvelSETTINGS", { { "hold", 0.5 } });
     fresh.setStateInformation (other.getData(), (int) other.getSize());
-    EXPECT_EQ (fresh.holdMode, 1.0f);
-    EXPECT_EQ (fresh.lrmsParam, (double) 0.3f);
+    EXPECT_EQ (test::probe (fresh).holdMode, 1.0f);
+    EXPECT_EQ (test::probe (fresh).lrmsParam, (double) 0.3f);
 
     StateChunk::write (other, "TARNKESTRAsettings", { { "hold", 0.0 }, { "LRMS", 1.0 } });
     fresh.setStateInformation (other.getData(), (int) other.getSize());
-    EXPECT_EQ (fresh.holdMode, 1.0f);
+    EXPECT_EQ (test::probe (fresh).holdMode, 1.0f);
 }
 
 //==============================================================================
@@ -288,11 +272,11 @@ TEST_F (Ppm, OneInputInLeftRightAndMidSide)
     for (int i = 0; i < 12000; ++i)
         ASSERT_EQ (out.getSample (1, i), signal[0][(size_t) i]);
 
-    EXPECT_EQ (lr.needleL, lr.needleR);
+    EXPECT_EQ (test::probe (lr).needleL, test::probe (lr).needleR);
 
     runBlock (ms, r2, signal, 0, 12000, 1);
-    EXPECT_GT (ms.needleL, lr.needleL);           // 2 |l| x 0.708
-    EXPECT_EQ (ms.needleR, 0.0);                  // the side falls to nothing
+    EXPECT_GT (test::probe (ms).needleL, test::probe (lr).needleL);           // 2 |l| x 0.708
+    EXPECT_EQ (test::probe (ms).needleR, 0.0);                  // the side falls to nothing
 
     expectIdentical (lr, r1);
     expectIdentical (ms, r2);
@@ -310,24 +294,24 @@ TEST_F (Ppm, ReleaseClearsTheMeterButKeepsCountersLatchesAndShownValues)
     PpmReference ref (p);
     runBlock (p, ref, test::variedSignal (48000.0, 0.5, 14), 0, 24000, 2);
 
-    p.overCountL = p.overCountR = 2.0;
-    p.latchL = 0.4;
-    p.latchR = 0.3;
-    p.needleLShown = p.holdRShown = 0.2f;
-    const auto kept = [&p] { return std::make_tuple (p.holdCountL, p.holdCountR, (double) p.latchL, (double) p.latchR,
-                                                     p.needleLPrev, p.needleRPrev, p.holdLPrev, p.holdRPrev,
-                                                     p.needleLShown, p.holdRShown, p.blockTime, p.blockSeconds); };
+    test::probe (p).overCountL = test::probe (p).overCountR = 2.0;
+    test::probe (p).latchL = 0.4;
+    test::probe (p).latchR = 0.3;
+    test::probe (p).needleLShown = test::probe (p).holdRShown = 0.2f;
+    const auto kept = [&p] { return std::make_tuple (test::probe (p).holdCountL, test::probe (p).holdCountR, (double) test::probe (p).latchL, (double) test::probe (p).latchR,
+                                                     test::probe (p).needleLPrev, test::probe (p).needleRPrev, test::probe (p).holdLPrev, test::probe (p).holdRPrev,
+                                                     test::probe (p).needleLShown, test::probe (p).holdRShown, test::probe (p).blockTime, test::probe (p).blockSeconds); };
     const auto before = kept();
-    ASSERT_GT (p.needleL, 0.0);
-    ASSERT_GT (p.holdCountL, 0);
-    ASSERT_NE (p.highPassL->y1, 0.0);
+    ASSERT_GT (test::probe (p).needleL, 0.0);
+    ASSERT_GT (test::probe (p).holdCountL, 0);
+    ASSERT_NE (test::probe (p).highPassL->y1, 0.0);
 
     p.releaseResources();
 
-    for (auto value : { p.needleL, p.needleR, p.holdL, p.holdR, p.overCountL, p.overCountR })
+    for (auto value : { test::probe (p).needleL, test::probe (p).needleR, test::probe (p).holdL, test::probe (p).holdR, test::probe (p).overCountL, test::probe (p).overCountR })
         EXPECT_EQ (value, 0.0);
 
-    for (auto* f : { p.highPassL.get(), p.highPassR.get() })
+    for (auto* f : { test::probe (p).highPassL.get(), test::probe (p).highPassR.get() })
         for (auto history : { f->x0, f->x1, f->x2, f->y0, f->y1, f->y2 })
             EXPECT_EQ (history, 0.0);
 
@@ -361,8 +345,8 @@ TEST_F (Ppm, ZeroLengthBlock)
     runBlock (p, ref, signal, 0, 1000, 2);
     runBlock (p, ref, signal, 1000, 0, 2);
 
-    EXPECT_EQ (p.blockSeconds, 0.0);
-    EXPECT_EQ (p.needleLPrev, (float) p.needleL);
+    EXPECT_EQ (test::probe (p).blockSeconds, 0.0);
+    EXPECT_EQ (test::probe (p).needleLPrev, (float) test::probe (p).needleL);
     expectIdentical (p, ref);
 }
 
@@ -478,9 +462,9 @@ TEST_F (Ppm, NonFiniteInputLeavesNoTrace)
     {
         runBlock (hit, r1, spoiled, start, 480, 2);
         runBlock (clean, r2, signal, start, 480, 2);
-        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdR));
-        ASSERT_EQ (hit.needleL, clean.needleL);
-        ASSERT_EQ (hit.holdR, clean.holdR);
+        ASSERT_TRUE (std::isfinite (test::probe (hit).needleL) && std::isfinite (test::probe (hit).holdR));
+        ASSERT_EQ (test::probe (hit).needleL, test::probe (clean).needleL);
+        ASSERT_EQ (test::probe (hit).holdR, test::probe (clean).holdR);
     }
 }
 
@@ -504,9 +488,9 @@ TEST_F (Ppm, AudioThreadProcessingWhileSettingsParametersAndChunksChange)
         [&]
         {
             p.applyPendingHoldRestart();
-            p.needleLShown = (float) p.needleL;
-            p.holdRShown = (float) juce::jmax (p.holdR, (double) p.latchR);
-            if (p.overCountL >= ppm::globalSettings().overSamples) p.overCountL = 0;
+            test::probe (p).needleLShown = (float) test::probe (p).needleL;
+            test::probe (p).holdRShown = (float) juce::jmax (test::probe (p).holdR, (double) test::probe (p).latchR);
+            if (test::probe (p).overCountL >= ppm::globalSettings().overSamples) test::probe (p).overCountL = 0;
         },
         [&]
         {
@@ -515,5 +499,5 @@ TEST_F (Ppm, AudioThreadProcessingWhileSettingsParametersAndChunksChange)
         });
 
     EXPECT_GT (blocks, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdR));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdR));
 }

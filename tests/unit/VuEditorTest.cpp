@@ -12,6 +12,9 @@
 #include <support/DisplayRig.h>
 #include <shared/EmbeddedImages.h>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
+#include <support/EditorCases.h>
+#include <support/VuEditorCases.h>
 
 using namespace tarn;
 
@@ -42,6 +45,13 @@ namespace
         /** One display tick at block fraction b of the millisecond clock. */
         void tickAtFraction (double b)      { test::tickAfter (*processor, *editor, b); }
 
+        // For the typed tests of both VU editors (support/VuEditorCases.h) and of every editor
+        // (support/EditorCases.h).
+        using Processor = TarnKestraAudioProcessor;
+        static constexpr int holdIndex = 1, lrmsIndex = 0;
+        std::vector<COldVuMeter2*> needleMeters() const     { return { editor->frontPanel->meterL.get(), editor->frontPanel->meterR.get() }; }
+        static std::vector<test::HoldClick> holdClicks()    { return { { 0, 0.5f }, { 1, 0.25f }, { 0, 1.0f }, { 1, 1.5f } }; }
+
         juce::ScopedJuceInitialiser_GUI gui;
         test::ScopedStoreFolder store;
         std::unique_ptr<TarnKestraAudioProcessor> processor;
@@ -57,6 +67,10 @@ TEST (VuEditorFraction, BlockFraction)
     EXPECT_EQ (display::blockFraction (10.5, 10.0, 0.0), 0.0f);   // no block duration yet
 }
 
+INSTANTIATE_TYPED_TEST_SUITE_P (Vu, VuEditorClicks, VuEditorFixture);
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Vu, EditorHostValues, VuEditorFixture);
+
 TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
 {
     struct Case { float previous, current; double b; float shown; };
@@ -64,10 +78,10 @@ TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
     for (auto c : { Case { 1.0f, 0.5f, 0.5, 0.75f }, Case { 1.0f, 0.5f, 1.0, 0.5f }, Case { 1.0f, 0.5f, 2.0, 0.0f },
                     Case { 1.0f, 0.5f, 3.0, -0.5f }, Case { 0.5f, 0.8f, 2.0, 0.8f } })
     {
-        processor->needleLPrev = c.previous;
-        processor->needleL = c.current;
+        test::probe (*processor).needleLPrev = c.previous;
+        test::probe (*processor).needleL = c.current;
         tickAtFraction (c.b);
-        EXPECT_NEAR (processor->needleLShown, c.shown, 0.002f) << c.b;
+        EXPECT_NEAR (test::probe (*processor).needleLShown, c.shown, 0.002f) << c.b;
         EXPECT_NEAR (editor->frontPanel->meterL->needleValue, juce::jmax (-0.05f, c.shown), 0.002f);
     }
 }
@@ -75,67 +89,25 @@ TEST_F (VuEditorFixture, FallingNeedlesGlideAndRisingOnesJump)
 TEST_F (VuEditorFixture, InfinityHoldNeverFallsAndAClickRestartsIt)
 {
     setParam (*processor, 1, 0.5f);          // Infinity
-    processor->holdLPrev = processor->holdL = 0.8f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.8f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);
     EXPECT_TRUE (editor->frontPanel->meterL->showHold);
 
-    processor->holdLPrev = processor->holdL = 0.3f;
+    test::probe (*processor).holdLPrev = test::probe (*processor).holdL = 0.3f;
     tickAtFraction (0.5);
-    EXPECT_EQ (processor->holdLShown, 0.8f);          // latched
+    EXPECT_EQ (test::probe (*processor).holdLShown, 0.8f);          // latched
 
     // A click on a meter moves the holds to where the needles are shown.
-    processor->needleLPrev = processor->needleL = 0.2f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.2f;
     editor->frontPanel->meterR->clickedHold = true;
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterR->clickedHold);
-    EXPECT_EQ (processor->holdL, 0.2f);
+    EXPECT_EQ (test::probe (*processor).holdL, 0.2f);
 
     setParam (*processor, 1, 0.0f);          // Off hides the hold needle
     tickAtFraction (0.5);
     EXPECT_FALSE (editor->frontPanel->meterL->showHold);
-}
-
-TEST_F (VuEditorFixture, AClickInInfinityClearsThePeaksDownToTheShownNeedles)
-{
-    auto& p = *processor;
-    test::prepareMeter (p, 44100.0);
-
-    struct Case { bool clickLeft; float fraction; };
-
-    for (auto c : { Case { true, 0.5f }, Case { false, 0.25f }, Case { true, 1.0f }, Case { false, 1.5f } })
-    {
-        SCOPED_TRACE (std::string (c.clickLeft ? "left" : "right") + " meter at " + std::to_string (c.fraction));
-
-        setParam (p, 1, 0.5f);                            // Infinity
-        test::burstThenQuietPassage (p, *editor);
-        const float peakL = p.holdLShown, peakR = p.holdRShown;
-        ASSERT_GT (peakL, 4.0f * p.needleLShown);         // the holds still show the burst
-        ASSERT_GT (peakR, 4.0f * p.needleRShown);
-
-        (c.clickLeft ? *editor->frontPanel->meterL : *editor->frontPanel->meterR).clickedHold = true;
-        test::tickAt (p, *editor, c.fraction);
-
-        // Not somewhere between the old peak and the needle: at the needle.
-        EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, p.needleLShown, 2)) << p.holdLShown << " " << p.needleLShown;
-        EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, p.needleRShown, 2)) << p.holdRShown << " " << p.needleRShown;
-        EXPECT_EQ (editor->frontPanel->meterL->holdValue, p.holdLShown);
-
-        // Later ticks leave the holds there, and the old peaks do not come back with the next block.
-        const float clickedL = p.holdLShown, clickedR = p.holdRShown;
-
-        for (float later : { c.fraction + 0.25f, c.fraction + 2.0f })
-        {
-            test::tickAt (p, *editor, later);
-            EXPECT_TRUE (test::withinFloatSteps (p.holdLShown, clickedL, 2)) << p.holdLShown << " " << clickedL;
-            EXPECT_TRUE (test::withinFloatSteps (p.holdRShown, clickedR, 2)) << p.holdRShown << " " << clickedR;
-        }
-
-        test::feedTone (p, 0.01f, 0.005f, 0.01);
-        test::tickAt (p, *editor, 0.5f);
-        EXPECT_LT (p.holdLShown, 0.25f * peakL);
-        EXPECT_LT (p.holdRShown, 0.25f * peakR);
-    }
 }
 
 TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
@@ -143,7 +115,7 @@ TEST_F (VuEditorFixture, HoldModeOfTheMetersSumsInSinglePrecision)
     // 2v + 0.5 just below 1: the processor's double sum gives Off, this editor's float sum Infinity.
     setParam (*processor, 1, 0.2499999851f);
     tickAtFraction (0.5);
-    EXPECT_EQ ((float) processor->holdMode, 0.0f);
+    EXPECT_EQ ((float) test::probe (*processor).holdMode, 0.0f);
     EXPECT_TRUE (editor->frontPanel->meterL->showHold);
     EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), 1.0);
 }
@@ -157,10 +129,10 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
     tickAtFraction (0.5);
     EXPECT_EQ (meterL.ledState, -1.0f);                // quiet: off after the first tick
 
-    processor->overCountL = overs;
+    test::probe (*processor).overCountL = overs;
     tickAtFraction (0.5);
     EXPECT_EQ (meterL.ledState, 1.0f);                 // the tick that takes the count: bright
-    EXPECT_EQ (processor->overCountL, 0.0);
+    EXPECT_EQ (test::probe (*processor).overCountL, 0.0);
     EXPECT_EQ (meterR.ledState, -1.0f);
 
     tickAtFraction (0.5);
@@ -175,7 +147,7 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
     EXPECT_EQ (meterL.ledState, -1.0f);
 
     // A click in a tick that also takes a new over keeps that lamp bright.
-    processor->overCountR = overs + 2;
+    test::probe (*processor).overCountR = overs + 2;
     meterL.clickedLed = true;
     tickAtFraction (0.5);
     EXPECT_EQ (meterR.ledState, 1.0f);
@@ -183,14 +155,14 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
 
 TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 {
-    processor->needleLPrev = processor->needleL = 0.7f;
+    test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.7f;
     tickAtFraction (0.5);
     const float shown = editor->frontPanel->meterL->needleValue;
 
     std::thread audio ([this]
     {
         const juce::ScopedLock sl (processor->getCallbackLock());
-        processor->needleLPrev = processor->needleL = 0.1f;
+        test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.1f;
         setParam (*processor, 1, 1.0f);
         juce::Thread::sleep (100);
     });
@@ -474,24 +446,6 @@ TEST_F (VuEditorFixture, FlipZoneOfTheFrontPanel)
 }
 
 //==============================================================================
-TEST_F (VuEditorFixture, UnrulyHostValuesGiveTheMetersRuleAndLetTheTimerReturn)
-{
-    for (const auto& c : test::unrulyValues)
-    {
-        SCOPED_TRACE (c.name);
-        setParam (*processor, holdIndex, c.value);
-        setParam (*processor, lrmsIndex, c.value);
-
-        editor->refreshControls (true);
-        editor->timerCallback();
-        ASSERT_TRUE (test::postedMessagesSettle());
-
-        EXPECT_EQ (editor->frontPanel->holdSwitch->getValue(), c.holdSwitch);
-        EXPECT_EQ (editor->frontPanel->lrmsButton->getToggleState(), c.midSide);
-        EXPECT_TRUE (editor->frontPanel->background.getPixelData() == (c.midSide ? editor->frontPanel->msBackground : editor->frontPanel->lrBackground).getPixelData());
-    }
-}
-
 TEST_F (VuEditorFixture, UnrulyStoreValuesShowAsAnyValueOutOfRange)
 {
     // Every setting in the store holds the same text; the controls after loading it, refreshing

@@ -4,6 +4,7 @@
 #include <support/VuReference.h>
 
 #include <limits>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::test::VuReference;
@@ -16,24 +17,24 @@ namespace
 
     void expectIdentical (const TarnKestraAudioProcessor& p, const VuReference& r)
     {
-        ASSERT_TRUE (test::sameBits (p.needleL, r.needleL)) << "p.needleL";
-        ASSERT_TRUE (test::sameBits (p.needleR, r.needleR)) << "p.needleR";
-        ASSERT_TRUE (test::sameBits (p.needleLPrev, r.needleLPrev)) << "p.needleLPrev";
-        ASSERT_TRUE (test::sameBits (p.needleRPrev, r.needleRPrev)) << "p.needleRPrev";
-        ASSERT_TRUE (test::sameBits (p.holdL, r.holdL)) << "p.holdL";
-        ASSERT_TRUE (test::sameBits (p.holdR, r.holdR)) << "p.holdR";
-        ASSERT_TRUE (test::sameBits (p.holdLPrev, r.holdLPrev)) << "p.holdLPrev";
-        ASSERT_TRUE (test::sameBits (p.holdRPrev, r.holdRPrev)) << "p.holdRPrev";
-        ASSERT_TRUE (test::sameBits (p.holdCountL, r.holdCountL)) << "p.holdCountL";
-        ASSERT_TRUE (test::sameBits (p.holdCountR, r.holdCountR)) << "p.holdCountR";
-        ASSERT_TRUE (test::sameBits (p.overCountL, r.overCountL)) << "p.overCountL";
-        ASSERT_TRUE (test::sameBits (p.overCountR, r.overCountR)) << "p.overCountR";
-        ASSERT_TRUE (test::sameBits (p.blockSeconds, r.blockSeconds)) << "p.blockSeconds";
-        ASSERT_TRUE (test::sameBits (p.holdSamples, r.holdSamples)) << "p.holdSamples";
-        expectSameFilter (*p.ballisticsL, r.ballisticsL, "ballisticsL");
-        expectSameFilter (*p.ballisticsR, r.ballisticsR, "ballisticsR");
-        expectSameFilter (*p.highPassL, r.highPassL, "highPassL");
-        expectSameFilter (*p.highPassR, r.highPassR, "highPassR");
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleL, r.needleL)) << "p.needleL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleR, r.needleR)) << "p.needleR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleLPrev, r.needleLPrev)) << "p.needleLPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).needleRPrev, r.needleRPrev)) << "p.needleRPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdL, r.holdL)) << "p.holdL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdR, r.holdR)) << "p.holdR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdLPrev, r.holdLPrev)) << "p.holdLPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdRPrev, r.holdRPrev)) << "p.holdRPrev";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdCountL, r.holdCountL)) << "p.holdCountL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdCountR, r.holdCountR)) << "p.holdCountR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).overCountL, r.overCountL)) << "p.overCountL";
+        ASSERT_TRUE (test::sameBits (test::probe (p).overCountR, r.overCountR)) << "p.overCountR";
+        ASSERT_TRUE (test::sameBits (test::probe (p).blockSeconds, r.blockSeconds)) << "p.blockSeconds";
+        ASSERT_TRUE (test::sameBits (test::probe (p).holdSamples, r.holdSamples)) << "p.holdSamples";
+        expectSameFilter (*test::probe (p).ballisticsL, r.ballisticsL, "ballisticsL");
+        expectSameFilter (*test::probe (p).ballisticsR, r.ballisticsR, "ballisticsR");
+        expectSameFilter (*test::probe (p).highPassL, r.highPassL, "highPassL");
+        expectSameFilter (*test::probe (p).highPassR, r.highPassR, "highPassR");
     }
 
     struct VuMeasurementFixture : public ::testing::Test
@@ -215,8 +216,8 @@ TEST_F (VuMeasurementFixture, AudioPassesAndMonoIsCopied)
     }
 
     // In LR display both needles show the one channel.
-    EXPECT_EQ (p.needleL, p.needleR);
-    EXPECT_GT (p.needleL, 0.0f);
+    EXPECT_EQ (test::probe (p).needleL, test::probe (p).needleR);
+    EXPECT_GT (test::probe (p).needleL, 0.0f);
 }
 
 TEST_F (VuMeasurementFixture, MonoInMidSideFeedsOnlyTheLeftNeedle)
@@ -228,9 +229,9 @@ TEST_F (VuMeasurementFixture, MonoInMidSideFeedsOnlyTheLeftNeedle)
     const auto signal = variedSignal (48000.0, 0.5, 5);
 
     runBlock (p, ref, signal, 0, 24000, 1);
-    EXPECT_GT (p.needleL, 0.1f);
-    EXPECT_LT (std::abs (p.needleR), 1.0e-4f);
-    EXPECT_EQ (p.overCountR, 0.0);
+    EXPECT_GT (test::probe (p).needleL, 0.1f);
+    EXPECT_LT (std::abs (test::probe (p).needleR), 1.0e-4f);
+    EXPECT_EQ (test::probe (p).overCountR, 0.0);
 }
 
 TEST_F (VuMeasurementFixture, IdenticalChannelsInMidSideMatchLeftRight)
@@ -249,12 +250,12 @@ TEST_F (VuMeasurementFixture, IdenticalChannelsInMidSideMatchLeftRight)
     {
         runBlock (lr, r1, signal, start, 441, 2);
         runBlock (ms, r2, signal, start, 441, 2);
-        ASSERT_EQ (lr.needleL, ms.needleL);
-        ASSERT_EQ (lr.holdL, ms.holdL);
+        ASSERT_EQ (test::probe (lr).needleL, test::probe (ms).needleL);
+        ASSERT_EQ (test::probe (lr).holdL, test::probe (ms).holdL);
     }
 
-    EXPECT_GT (lr.needleR, 0.01f);
-    EXPECT_LT (std::abs (ms.needleR), 1.0e-4f);   // only the filter's offsets remain
+    EXPECT_GT (test::probe (lr).needleR, 0.01f);
+    EXPECT_LT (std::abs (test::probe (ms).needleR), 1.0e-4f);   // only the filter's offsets remain
 }
 
 TEST_F (VuMeasurementFixture, MidSideOnlyAboveOneHalf)
@@ -270,15 +271,15 @@ TEST_F (VuMeasurementFixture, EmptyBlocksAndBlocksWithoutInputs)
     const auto signal = variedSignal (48000.0, 0.1, 4);
     runBlock (p, ref, signal, 0, 2000, 2);
 
-    const auto needleBefore = p.needleL;
-    const auto filterBefore = *p.ballisticsL;
+    const auto needleBefore = test::probe (p).needleL;
+    const auto filterBefore = *test::probe (p).ballisticsL;
     runBlock (p, ref, signal, 2000, 0, 2);
 
-    EXPECT_EQ (p.needleLPrev, needleBefore);
-    EXPECT_EQ (p.needleL, needleBefore);
-    EXPECT_EQ (p.blockSeconds, 0.0);
-    EXPECT_EQ (p.ballisticsL->offset, filterBefore.offset);
-    EXPECT_EQ (p.ballisticsL->y1, filterBefore.y1);
+    EXPECT_EQ (test::probe (p).needleLPrev, needleBefore);
+    EXPECT_EQ (test::probe (p).needleL, needleBefore);
+    EXPECT_EQ (test::probe (p).blockSeconds, 0.0);
+    EXPECT_EQ (test::probe (p).ballisticsL->offset, filterBefore.offset);
+    EXPECT_EQ (test::probe (p).ballisticsL->y1, filterBefore.y1);
 }
 
 TEST_F (VuMeasurementFixture, FreshSettingsHoldLengthAndFall)
@@ -300,11 +301,11 @@ TEST_F (VuMeasurementFixture, FreshSettingsHoldLengthAndFall)
     for (size_t i = 0; i < s[0].size(); ++i)
     {
         runBlock (p, ref, s, i, 1, 2);
-        if (p.holdCountL == 1.0f) { lastRaise = i; held = p.holdL; }
-        holdTrace.push_back (p.holdL);
+        if (test::probe (p).holdCountL == 1.0f) { lastRaise = i; held = test::probe (p).holdL; }
+        holdTrace.push_back (test::probe (p).holdL);
     }
 
-    EXPECT_EQ (p.holdSamples, 48000.0f);
+    EXPECT_EQ (test::probe (p).holdSamples, 48000.0f);
 
     // The hold stands for holdSamples samples after its last raise ...
     EXPECT_EQ (holdTrace[lastRaise + 47999], held);
@@ -331,9 +332,9 @@ TEST_F (VuMeasurementFixture, TypeSelection)
             tone[0][i] = tone[1][i] = 0.5f * (float) std::sin (0.13 * (double) i);
 
         runBlock (p, ref, tone, 0, 1, 2);
-        EXPECT_EQ (p.ballisticsL->q, c.riseQ) << c.type;      // the first sound rises above the needle
+        EXPECT_EQ (test::probe (p).ballisticsL->q, c.riseQ) << c.type;      // the first sound rises above the needle
         runBlock (p, ref, tone, 1, 9599, 2);
-        EXPECT_EQ (p.ballisticsL->q, c.fallQ) << c.type;      // long silence after it falls
+        EXPECT_EQ (test::probe (p).ballisticsL->q, c.fallQ) << c.type;      // long silence after it falls
     }
 }
 
@@ -457,10 +458,10 @@ TEST_F (VuMeasurementFixture, NonFiniteInputLeavesNoTraceOnceAudioReturns)
         for (int i = 0; i < 480; ++i)   // the audio itself still passes untouched
             ASSERT_EQ (std::memcmp (out.getReadPointer (0) + i, &spoiled[0][start + (size_t) i], sizeof (float)), 0);
 
-        ASSERT_TRUE (std::isfinite (hit.needleL) && std::isfinite (hit.holdR));
-        ASSERT_EQ (hit.needleL, clean.needleL);
-        ASSERT_EQ (hit.needleR, clean.needleR);
-        ASSERT_EQ (hit.holdL, clean.holdL);
+        ASSERT_TRUE (std::isfinite (test::probe (hit).needleL) && std::isfinite (test::probe (hit).holdR));
+        ASSERT_EQ (test::probe (hit).needleL, test::probe (clean).needleL);
+        ASSERT_EQ (test::probe (hit).needleR, test::probe (clean).needleR);
+        ASSERT_EQ (test::probe (hit).holdL, test::probe (clean).holdL);
     }
 }
 
@@ -483,16 +484,16 @@ TEST_F (VuMeasurementFixture, HugeSamplesDriveTheNeedlesHighAndStayFinite)
     for (size_t start = 0; start < 48000; start += 500)
     {
         runBlock (p, ref, s, start, 500, 2);
-        highestHold = std::max (highestHold, p.holdL);
-        ASSERT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.holdL)) << start;
-        ASSERT_TRUE (std::isfinite (p.needleR) && std::isfinite (p.holdR)) << start;
+        highestHold = std::max (highestHold, test::probe (p).holdL);
+        ASSERT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).holdL)) << start;
+        ASSERT_TRUE (std::isfinite (test::probe (p).needleR) && std::isfinite (test::probe (p).holdR)) << start;
 
         if (start == 1500)
         {
-            EXPECT_GT (p.needleL, 1.0e20f);
+            EXPECT_GT (test::probe (p).needleL, 1.0e20f);
         }
     }
 
-    EXPECT_LT (p.holdL, highestHold * 0.01f);   // released and falling
-    EXPECT_GT (p.overCountL, 0.0);
+    EXPECT_LT (test::probe (p).holdL, highestHold * 0.01f);   // released and falling
+    EXPECT_GT (test::probe (p).overCountL, 0.0);
 }

@@ -3,6 +3,7 @@
 #include <support/HostParameters.h>
 #include <support/MeterRig.h>
 #include <support/TestSupport.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 
@@ -45,14 +46,14 @@ namespace
 TEST_F (VuProcessor, StartsWithItsConstructionValues)
 {
     EXPECT_EQ (p.getName(), "TARN KESTRA");
-    EXPECT_EQ (p.rateForHold, 44100.0);
-    EXPECT_EQ (p.latchL, 0.0);
-    EXPECT_EQ (p.latchR, 0.0);
-    EXPECT_EQ (p.ballisticsL->type, 8);
-    EXPECT_EQ (p.ballisticsL->q, 0.53);
-    EXPECT_EQ (p.highPassL->type, 1);
-    EXPECT_EQ (p.highPassL->frequency, 4.0);
-    EXPECT_EQ (p.highPassR->q, 0.5);
+    EXPECT_EQ (test::probe (p).rateForHold, 44100.0);
+    EXPECT_EQ (test::probe (p).latchL, 0.0);
+    EXPECT_EQ (test::probe (p).latchR, 0.0);
+    EXPECT_EQ (test::probe (p).ballisticsL->type, 8);
+    EXPECT_EQ (test::probe (p).ballisticsL->q, 0.53);
+    EXPECT_EQ (test::probe (p).highPassL->type, 1);
+    EXPECT_EQ (test::probe (p).highPassL->frequency, 4.0);
+    EXPECT_EQ (test::probe (p).highPassR->q, 0.5);
     EXPECT_EQ (p.getNumPrograms(), 0);
     EXPECT_TRUE (p.hasEditor());
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -69,20 +70,20 @@ TEST_F (VuProcessor, HoldParameterModesAndTexts)
                     Case { 0.5f, 1, "Infinity" }, Case { 0.75f, 2, "On" }, Case { 1.0f, 2, "On" },
                     Case { 1.5f, 3, "Off" }, Case { -1.0f, -1, "Off" } })
     {
-        p.latchL = 0.7;
-        p.latchR = 0.8;
+        test::probe (p).latchL = 0.7;
+        test::probe (p).latchR = 0.8;
         setParam (p, 1, c.value);
-        EXPECT_EQ (p.holdMode, c.mode) << c.value;
+        EXPECT_EQ (test::probe (p).holdMode, c.mode) << c.value;
         EXPECT_EQ (paramText (p, 1), c.text) << c.value;
         EXPECT_EQ (param (p, 1), c.value);
-        EXPECT_EQ (p.latchL, -0.05);
-        EXPECT_EQ (p.latchR, -0.05);
+        EXPECT_EQ (test::probe (p).latchL, -0.05);
+        EXPECT_EQ (test::probe (p).latchR, -0.05);
     }
 
     // Setting the same value again still clears the latches.
-    p.latchL = 0.4;
+    test::probe (p).latchL = 0.4;
     setParam (p, 1, 1.0f);
-    EXPECT_EQ (p.latchL, -0.05);
+    EXPECT_EQ (test::probe (p).latchL, -0.05);
 }
 
 TEST_F (VuProcessor, LrmsParameterAndUnknownIndexes)
@@ -117,10 +118,10 @@ TEST_F (VuProcessor, PrepareClampsTheHoldRate)
     {
         p.setRateAndBufferSizeDetails (c.rate, 512);
         p.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (p.rateForHold, c.holdRate);
-        EXPECT_EQ (p.holdSamples, (float) (vu::globalSettings().holdMs * 0.001 * c.holdRate));
-        EXPECT_EQ (p.highPassL->sampleRate, c.rate);   // the filters take the host's rate unclamped
-        EXPECT_EQ (p.ballisticsR->sampleRate, c.rate);
+        EXPECT_EQ (test::probe (p).rateForHold, c.holdRate);
+        EXPECT_EQ (test::probe (p).holdSamples, (float) (vu::globalSettings().holdMs * 0.001 * c.holdRate));
+        EXPECT_EQ (test::probe (p).highPassL->sampleRate, c.rate);   // the filters take the host's rate unclamped
+        EXPECT_EQ (test::probe (p).ballisticsR->sampleRate, c.rate);
     }
 }
 
@@ -128,23 +129,23 @@ TEST_F (VuProcessor, ReleaseResetsTheMeterButKeepsLatchesAndShownValues)
 {
     p.setRateAndBufferSizeDetails (48000, 512);
     p.prepareToPlay (48000, 512);
-    p.needleL = p.needleR = p.holdL = p.holdR = 0.9f;
-    p.holdCountL = p.holdCountR = 12;
-    p.overCountL = p.overCountR = 3;
-    p.latchL = 0.6;
-    p.needleLShown = 0.4f;
-    p.highPassL->processSample (1.0);
+    test::probe (p).needleL = test::probe (p).needleR = test::probe (p).holdL = test::probe (p).holdR = 0.9f;
+    test::probe (p).holdCountL = test::probe (p).holdCountR = 12;
+    test::probe (p).overCountL = test::probe (p).overCountR = 3;
+    test::probe (p).latchL = 0.6;
+    test::probe (p).needleLShown = 0.4f;
+    test::probe (p).highPassL->processSample (1.0);
 
     p.releaseResources();
 
-    for (float v : { p.needleL, p.needleR, p.holdL, p.holdR, p.holdCountL, p.holdCountR })
+    for (float v : { test::probe (p).needleL, test::probe (p).needleR, test::probe (p).holdL, test::probe (p).holdR, test::probe (p).holdCountL, test::probe (p).holdCountR })
         EXPECT_EQ (v, 0.0f);
-    EXPECT_EQ (p.overCountL, 0.0);
-    EXPECT_EQ (p.overCountR, 0.0);
-    EXPECT_EQ (p.latchL, 0.6);
-    EXPECT_EQ (p.needleLShown, 0.4f);
-    EXPECT_EQ (p.highPassL->x1, 0.0);
-    EXPECT_EQ (p.rateForHold, 48000.0);
+    EXPECT_EQ (test::probe (p).overCountL, 0.0);
+    EXPECT_EQ (test::probe (p).overCountR, 0.0);
+    EXPECT_EQ (test::probe (p).latchL, 0.6);
+    EXPECT_EQ (test::probe (p).needleLShown, 0.4f);
+    EXPECT_EQ (test::probe (p).highPassL->x1, 0.0);
+    EXPECT_EQ (test::probe (p).rateForHold, 48000.0);
 }
 
 TEST_F (VuProcessor, ShownValueRisesAtOnceAndGlidesDown)
@@ -156,50 +157,50 @@ TEST_F (VuProcessor, ShownValueRisesAtOnceAndGlidesDown)
 
 TEST_F (VuProcessor, ResetInfinityHold)
 {
-    p.holdL = p.holdR = 0.7f;
-    p.holdCountL = p.holdCountR = 5;
+    test::probe (p).holdL = test::probe (p).holdR = 0.7f;
+    test::probe (p).holdCountL = test::probe (p).holdCountR = 5;
 
     for (float mode : { 0.0f, 1.0f })
     {
         setParam (p, 1, mode);   // Off, then On
-        p.holdL = p.holdR = 0.7f;
+        test::probe (p).holdL = test::probe (p).holdR = 0.7f;
         p.resetInfinityHold (0.5f);
-        EXPECT_EQ (p.holdL, 0.7f);
-        EXPECT_EQ (p.holdCountL, 5.0f);
+        EXPECT_EQ (test::probe (p).holdL, 0.7f);
+        EXPECT_EQ (test::probe (p).holdCountL, 5.0f);
     }
 
     setParam (p, 1, 0.5f);   // Infinity: both latches cleared
     p.resetInfinityHold (0.5f);
-    EXPECT_EQ (p.holdL, -0.05f);
-    EXPECT_EQ (p.holdR, -0.05f);
-    EXPECT_EQ (p.holdCountL, 0.0f);
-    EXPECT_EQ (p.holdCountR, 0.0f);
+    EXPECT_EQ (test::probe (p).holdL, -0.05f);
+    EXPECT_EQ (test::probe (p).holdR, -0.05f);
+    EXPECT_EQ (test::probe (p).holdCountL, 0.0f);
+    EXPECT_EQ (test::probe (p).holdCountR, 0.0f);
 
     // With set latches each hold moves to where its needle is shown.
-    p.latchL = 0.3;
-    p.latchR = 0.3;
-    p.needleLPrev = 0.8f; p.needleL = 0.4f;
-    p.needleRPrev = 0.2f; p.needleR = 0.6f;
+    test::probe (p).latchL = 0.3;
+    test::probe (p).latchR = 0.3;
+    test::probe (p).needleLPrev = 0.8f; test::probe (p).needleL = 0.4f;
+    test::probe (p).needleRPrev = 0.2f; test::probe (p).needleR = 0.6f;
     p.resetInfinityHold (0.5f);
-    EXPECT_EQ (p.holdL, 0.6f);
-    EXPECT_EQ (p.holdR, 0.6f);
-    EXPECT_EQ (p.needleLShown, 0.6f);
-    EXPECT_EQ (p.latchR, (double) 0.6f);
+    EXPECT_EQ (test::probe (p).holdL, 0.6f);
+    EXPECT_EQ (test::probe (p).holdR, 0.6f);
+    EXPECT_EQ (test::probe (p).needleLShown, 0.6f);
+    EXPECT_EQ (test::probe (p).latchR, (double) 0.6f);
 }
 
 TEST_F (VuProcessor, ShowHoldRightLatchesInInfinity)
 {
     setParam (p, 1, 0.5f);
-    p.latchR = 3.0;              // counts as cleared
-    p.holdRPrev = 0.4f;
-    p.holdR = 0.4f;
+    test::probe (p).latchR = 3.0;              // counts as cleared
+    test::probe (p).holdRPrev = 0.4f;
+    test::probe (p).holdR = 0.4f;
 
     EXPECT_EQ (p.showHoldRight (0.5f), 0.4f);
-    EXPECT_EQ (p.latchR, (double) 0.4f);
+    EXPECT_EQ (test::probe (p).latchR, (double) 0.4f);
 
     // A lower hold keeps showing the latch.
-    p.holdR = 0.1f;
-    p.holdRPrev = 0.1f;
+    test::probe (p).holdR = 0.1f;
+    test::probe (p).holdRPrev = 0.1f;
     EXPECT_EQ (p.showHoldRight (0.5f), 0.4f);
 
     // In On mode the shown hold just follows.
@@ -226,9 +227,9 @@ TEST_F (VuProcessor, ChunkBytes)
 
     TarnKestraAudioProcessor fresh;
     fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_EQ (fresh.holdParam, 1.0f);
-    EXPECT_EQ (fresh.lrmsParam, 0.5f);
-    EXPECT_EQ (fresh.holdMode, 2.0f);
+    EXPECT_EQ (test::probe (fresh).holdParam, 1.0f);
+    EXPECT_EQ (test::probe (fresh).lrmsParam, 0.5f);
+    EXPECT_EQ (test::probe (fresh).holdMode, 2.0f);
 }
 
 TEST_F (VuProcessor, ChunkValueTexts)
@@ -243,14 +244,14 @@ TEST_F (VuProcessor, ChunkValueTexts)
 
 TEST_F (VuProcessor, ChunkLoadDerivesHoldModeAndKeepsLatchesAndSettings)
 {
-    p.latchL = 0.25;
+    test::probe (p).latchL = 0.25;
     const double refBefore = vu::globalSettings().refGain;
 
     auto chunk = makeChunk ("<TARNKESTRAsettings hold=\"0.5\" LRMS=\"1\"/>");
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    EXPECT_EQ (p.holdMode, 1.0f);
-    EXPECT_EQ (p.latchL, 0.25);
+    EXPECT_EQ (test::probe (p).holdMode, 1.0f);
+    EXPECT_EQ (test::probe (p).latchL, 0.25);
     EXPECT_EQ (vu::globalSettings().refGain, refBefore);
 }
 
@@ -276,8 +277,8 @@ TEST_F (VuProcessor, AcceptedChunks)
         setParam (p, 0, 0.3f);
         auto chunk = makeChunk (c.xml, c.storedLength);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_EQ (p.holdParam, c.hold) << c.xml;
-        EXPECT_EQ (p.lrmsParam, c.lrms) << c.xml;
+        EXPECT_EQ (test::probe (p).holdParam, c.hold) << c.xml;
+        EXPECT_EQ (test::probe (p).lrmsParam, c.lrms) << c.xml;
     }
 }
 
@@ -301,13 +302,13 @@ TEST_F (VuProcessor, MalformedChunksChangeNothing)
         setParam (p, 1, 0.2f);
         setParam (p, 0, 0.3f);
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_EQ (p.holdParam, 0.2f) << label;
-        EXPECT_EQ (p.lrmsParam, 0.3f) << label;
-        EXPECT_EQ (p.holdMode, 0.0f) << label;
+        EXPECT_EQ (test::probe (p).holdParam, 0.2f) << label;
+        EXPECT_EQ (test::probe (p).lrmsParam, 0.3f) << label;
+        EXPECT_EQ (test::probe (p).holdMode, 0.0f) << label;
     }
 
     p.setStateInformation (nullptr, 100);
-    EXPECT_EQ (p.holdParam, 0.2f);
+    EXPECT_EQ (test::probe (p).holdParam, 0.2f);
 }
 
 TEST_F (VuProcessor, BusLayouts)

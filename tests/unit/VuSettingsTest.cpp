@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <support/TestAccess.h>
+#include <support/ProcessorProbe.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -64,8 +65,8 @@ TEST_F (VuSettings, FreshRegistryGivesDefaults)
     EXPECT_EQ (p.getSettingText (8), "1.00s");
 
     // The first processor tuned its ballistics from the integration time.
-    EXPECT_DOUBLE_EQ (p.ballisticsL->frequency, 500.0 / s.integrationMs);
-    EXPECT_DOUBLE_EQ (p.ballisticsR->frequency, 500.0 / s.integrationMs);
+    EXPECT_DOUBLE_EQ (test::probe (p).ballisticsL->frequency, 500.0 / s.integrationMs);
+    EXPECT_DOUBLE_EQ (test::probe (p).ballisticsR->frequency, 500.0 / s.integrationMs);
 }
 
 TEST_F (VuSettings, StoredValuesAndFallbacks)
@@ -252,18 +253,18 @@ TEST_F (VuSettings, IntegrationChangeRetunesAndClearsOnlyThisInstance)
 
     for (int i = 0; i < 100; ++i)
     {
-        a.ballisticsL->processBiquadSample (1.0);
-        b.ballisticsL->processBiquadSample (1.0);
+        test::probe (a).ballisticsL->processBiquadSample (1.0);
+        test::probe (b).ballisticsL->processBiquadSample (1.0);
     }
 
     a.setGlobalSetting (6, 1.0f);
 
     EXPECT_NEAR (vu::globalSettings().integrationMs, 1980.46, 0.01);
-    EXPECT_DOUBLE_EQ (a.ballisticsL->frequency, 500.0 / vu::globalSettings().integrationMs);
-    EXPECT_DOUBLE_EQ (a.ballisticsR->frequency, 500.0 / vu::globalSettings().integrationMs);
-    EXPECT_EQ (a.ballisticsL->y1, 0.0);
-    EXPECT_NE (b.ballisticsL->y1, 0.0);
-    EXPECT_NE (b.ballisticsL->frequency, a.ballisticsL->frequency);
+    EXPECT_DOUBLE_EQ (test::probe (a).ballisticsL->frequency, 500.0 / vu::globalSettings().integrationMs);
+    EXPECT_DOUBLE_EQ (test::probe (a).ballisticsR->frequency, 500.0 / vu::globalSettings().integrationMs);
+    EXPECT_EQ (test::probe (a).ballisticsL->y1, 0.0);
+    EXPECT_NE (test::probe (b).ballisticsL->y1, 0.0);
+    EXPECT_NE (test::probe (b).ballisticsL->frequency, test::probe (a).ballisticsL->frequency);
 }
 
 TEST_F (VuSettings, SettingTheSameIntegrationTimeAgainStillRestartsTheNeedleFilters)
@@ -273,15 +274,15 @@ TEST_F (VuSettings, SettingTheSameIntegrationTimeAgainStillRestartsTheNeedleFilt
 
     for (int i = 0; i < 100; ++i)
     {
-        a.ballisticsL->processBiquadSample (1.0);
-        a.ballisticsR->processBiquadSample (1.0);
+        test::probe (a).ballisticsL->processBiquadSample (1.0);
+        test::probe (a).ballisticsR->processBiquadSample (1.0);
     }
 
-    ASSERT_NE (a.ballisticsL->y1, 0.0);
+    ASSERT_NE (test::probe (a).ballisticsL->y1, 0.0);
     a.setGlobalSetting (6, 1.0f);     // the time it already has
 
-    EXPECT_EQ (a.ballisticsL->y1, 0.0);
-    EXPECT_EQ (a.ballisticsR->y1, 0.0);
+    EXPECT_EQ (test::probe (a).ballisticsL->y1, 0.0);
+    EXPECT_EQ (test::probe (a).ballisticsR->y1, 0.0);
 }
 
 TEST_F (VuSettings, RegistryNumberTexts)

@@ -6,6 +6,7 @@
 #include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>
+#include <support/ProcessorProbe.h>
 
 
 using namespace tarn;
@@ -40,10 +41,10 @@ TEST (VuThreads, ProcessingWhileSettingsParametersAndChunksChange)
         },
         [&]
         {
-            const float f = (float) juce::jlimit (0.0, 2.0, 0.001 / juce::jmax (1.0e-6, p.blockSeconds));
-            p.needleLShown = display::shownValueSingle (p.needleLPrev, p.needleL, f);
+            const float f = (float) juce::jlimit (0.0, 2.0, 0.001 / juce::jmax (1.0e-6, test::probe (p).blockSeconds));
+            test::probe (p).needleLShown = display::shownValueSingle (test::probe (p).needleLPrev, test::probe (p).needleL, f);
             p.showHoldRight (f);
-            if (p.overCountL >= vu::globalSettings().overSamples) p.overCountL = 0;
+            if (test::probe (p).overCountL >= vu::globalSettings().overSamples) test::probe (p).overCountL = 0;
             if ((++ticks % 50) == 0) p.resetInfinityHold (f);
         },
         [&]
@@ -55,7 +56,7 @@ TEST (VuThreads, ProcessingWhileSettingsParametersAndChunksChange)
         });
 
     EXPECT_GT (blocks, 0);
-    EXPECT_TRUE (std::isfinite (p.needleL) && std::isfinite (p.needleR));
-    EXPECT_TRUE (std::isfinite (p.holdL) && std::isfinite (p.holdR));
+    EXPECT_TRUE (std::isfinite (test::probe (p).needleL) && std::isfinite (test::probe (p).needleR));
+    EXPECT_TRUE (std::isfinite (test::probe (p).holdL) && std::isfinite (test::probe (p).holdR));
     vu::globalSettings().settingsLoaded = false;
 }
