@@ -5,7 +5,7 @@
 //   chunk/attributes          a state chunk with N attributes before the wanted one
 //   chunk/nested              a state chunk with N nested elements (refused)
 #include <platform/settings/SettingsStore.h>
-#include <shared/StateChunk.h>
+#include <shared/core/StateChunk.h>
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

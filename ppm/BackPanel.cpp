@@ -1,7 +1,7 @@
 #include "BackPanel.h"
 #include "PpmSettings.h"
 
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 
 BackPanel::BackPanel()
     : referenceKnob (std::make_unique<mySlider1> (referenceFineStep))

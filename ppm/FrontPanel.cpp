@@ -1,6 +1,6 @@
 #include "FrontPanel.h"
 
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 
 FrontPanel::FrontPanel()
     : tarn::FrontPanelEvents (flipZone())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <shared/FilmStripLooks.h>
-#include <shared/PanelEvents.h>
-#include <shared/PpmNeedleMeter.h>
+#include <shared/display/FilmStripLooks.h>
+#include <shared/display/PanelEvents.h>
+#include <shared/display/PpmNeedleMeter.h>
 
 //==============================================================================
 /** The front face of the stereo PPM: two PPM needle meters over their black dials, the LR/MS

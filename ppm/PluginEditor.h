@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include <shared/MeterEditor.h>
+#include <shared/display/MeterEditor.h>
 #include "FrontPanel.h"
 #include "BackPanel.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <shared/MeterProcessor.h>
-#include <shared/HoldMode.h>
-#include <shared/MeterFilter.h>
-#include <shared/MeterSnapshot.h>
-#include <shared/Relaxed.h>
-#include <shared/PpmMeasurement.h>
+#include <shared/core/MeterProcessor.h>
+#include <shared/measurement/HoldMode.h>
+#include <shared/measurement/MeterFilter.h>
+#include <shared/core/MeterSnapshot.h>
+#include <shared/measurement/Relaxed.h>
+#include <shared/measurement/PpmMeasurement.h>
 #include "PpmSettings.h"
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include "PpmSettings.h"
 
-#include <shared/MeterCommon.h>
-#include <shared/NumberText.h>
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/NumberText.h>
 #include <cmath>
 
 namespace tarn::ppm

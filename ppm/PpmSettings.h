@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/PpmSettingsLaws.h>
+#include <shared/settings/PpmSettingsLaws.h>
 #include <juce_core/juce_core.h>
 #include <atomic>
 

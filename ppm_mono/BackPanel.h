@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/MonoBackPanel.h>
+#include <shared/display/MonoBackPanel.h>
 
 //==============================================================================
 /** The back face of the mono PPM: its picture and the version text, nothing to set. A press

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <shared/FilmStripLooks.h>
-#include <shared/PanelEvents.h>
-#include <shared/PpmNeedleMeter.h>
+#include <shared/display/FilmStripLooks.h>
+#include <shared/display/PanelEvents.h>
+#include <shared/display/PpmNeedleMeter.h>
 
 //==============================================================================
 /** The front face of the mono PPM: one PPM needle meter over its dial, the hold switch and the

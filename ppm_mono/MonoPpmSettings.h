@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/PpmSettingsLaws.h>
+#include <shared/settings/PpmSettingsLaws.h>
 
 namespace tarn::ppm_mono
 {

@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 
 using namespace tarn;
 

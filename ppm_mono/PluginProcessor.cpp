@@ -1,13 +1,13 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include <shared/MeasurementChunks.h>
-#include <shared/MeterCommon.h>
-#include <shared/MeterDisplay.h>
-#include <shared/NumberText.h>
-#include <shared/PpmMeasurement.h>
-#include <shared/HoldMode.h>
-#include <shared/StateChunk.h>
+#include <shared/measurement/MeasurementChunks.h>
+#include <shared/measurement/MeterCommon.h>
+#include <shared/display/MeterDisplay.h>
+#include <shared/measurement/NumberText.h>
+#include <shared/measurement/PpmMeasurement.h>
+#include <shared/measurement/HoldMode.h>
+#include <shared/core/StateChunk.h>
 
 using namespace tarn;
 

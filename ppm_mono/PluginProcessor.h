@@ -1,11 +1,11 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <shared/MeterFilter.h>
-#include <shared/MeterProcessor.h>
-#include <shared/MeterSnapshot.h>
-#include <shared/PpmMeasurement.h>
-#include <shared/Relaxed.h>
+#include <shared/measurement/MeterFilter.h>
+#include <shared/core/MeterProcessor.h>
+#include <shared/core/MeterSnapshot.h>
+#include <shared/measurement/PpmMeasurement.h>
+#include <shared/measurement/Relaxed.h>
 #include "MonoPpmSettings.h"
 
 //==============================================================================

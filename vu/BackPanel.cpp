@@ -1,7 +1,7 @@
 #include "BackPanel.h"
 #include "VuSettings.h"
 
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 
 BackPanel::BackPanel()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <shared/FilmStripLooks.h>
-#include <shared/KnobSliders.h>
-#include <shared/PanelEvents.h>
+#include <shared/display/FilmStripLooks.h>
+#include <shared/display/KnobSliders.h>
+#include <shared/display/PanelEvents.h>
 
 //==============================================================================
 /** The back face of the stereo VU meter: the eight meter settings (dial backlight, integration

@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
-#include <shared/KnobScales.h>
-#include <shared/MeterDisplay.h>
-#include <shared/NumberText.h>
+#include <shared/measurement/KnobScales.h>
+#include <shared/display/MeterDisplay.h>
+#include <shared/measurement/NumberText.h>
 
 using tarn::truncToInt;
 namespace display = tarn::display;

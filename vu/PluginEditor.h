@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "FrontPanel.h"
-#include <shared/MeterEditor.h>
+#include <shared/display/MeterEditor.h>
 #include "BackPanel.h"
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #include "VuSettings.h"
 
-#include <shared/NumberText.h>
+#include <shared/measurement/NumberText.h>
 #include <cmath>
 
 namespace tarn::vu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/VuSettingsLaws.h>
+#include <shared/settings/VuSettingsLaws.h>
 #include <juce_core/juce_core.h>
 #include <atomic>
 

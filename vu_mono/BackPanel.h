@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/MonoBackPanel.h>
+#include <shared/display/MonoBackPanel.h>
 
 //==============================================================================
 /** The back face of the mono VU meter: its picture and the version, no controls (the mono meter

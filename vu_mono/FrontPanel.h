@@ -1,8 +1,8 @@
 #pragma once
 
-#include <shared/FilmStripLooks.h>
-#include <shared/PanelEvents.h>
-#include <shared/VuNeedleMeter.h>
+#include <shared/display/FilmStripLooks.h>
+#include <shared/display/PanelEvents.h>
+#include <shared/display/VuNeedleMeter.h>
 
 //==============================================================================
 /** The front face of the mono VU meter: one needle meter over its dial, the hold switch and the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/VuSettingsLaws.h>
+#include <shared/settings/VuSettingsLaws.h>
 
 namespace tarn::vu_mono
 {

@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 
 namespace display = tarn::display;
 using tarn::notifyHost;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include <shared/MeterEditor.h>
+#include <shared/display/MeterEditor.h>
 #include "FrontPanel.h"
 #include "BackPanel.h"
 
-#include <shared/SettingsPoll.h>
+#include <shared/settings/SettingsPoll.h>
 
 //==============================================================================
 /** The editor of the mono VU meter, 274 by 167 pixels: the front face with the needle meter, and

@@ -1,11 +1,11 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include <shared/MeterDisplay.h>
-#include <shared/HoldMode.h>
-#include <shared/StateChunk.h>
-#include <shared/MeasurementChunks.h>
-#include <shared/MeterCommon.h>
+#include <shared/display/MeterDisplay.h>
+#include <shared/measurement/HoldMode.h>
+#include <shared/core/StateChunk.h>
+#include <shared/measurement/MeasurementChunks.h>
+#include <shared/measurement/MeterCommon.h>
 
 using namespace tarn;
 

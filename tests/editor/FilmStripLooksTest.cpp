@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
-#include <shared/EmbeddedImages.h>
-#include <shared/FilmStripLooks.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/FilmStripLooks.h>
 #include <cmath>
 #include <memory>
 #include <vector>

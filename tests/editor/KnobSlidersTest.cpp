@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include <shared/KnobSliders.h>
+#include <shared/display/KnobSliders.h>
 #include <functional>
 #include <memory>
 #include <set>

@@ -1,6 +1,6 @@
 // The mono meters' back face: the two layouts, the version text and the press that turns back.
 #include "EditorTestSupport.h"
-#include <shared/MonoBackPanel.h>
+#include <shared/display/MonoBackPanel.h>
 
 using tarn::MonoBackPanel;
 

@@ -2,8 +2,8 @@
 // zones and what it paints, on the geometry of the PPM front panels.
 #include "EditorTestSupport.h"
 
-#include <shared/EmbeddedImages.h>
-#include <shared/PpmNeedleMeter.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/PpmNeedleMeter.h>
 #include <climits>
 #include <cmath>
 #include <limits>

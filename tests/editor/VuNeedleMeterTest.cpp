@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
-#include <shared/EmbeddedImages.h>
-#include <shared/VuNeedleMeter.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/VuNeedleMeter.h>
 #include <cmath>
 #include <limits>
 #include <vector>

@@ -4,7 +4,7 @@
 //  - whatever was loaded, the chunk written next loads back to the same finite values;
 //  - a chunk the XML guard lets through nests no deeper than it promises.
 #include <vu/PluginProcessor.h>
-#include <shared/StateChunk.h>
+#include <shared/core/StateChunk.h>
 #include <platform/xml/SafeXml.h>
 
 #include <cmath>

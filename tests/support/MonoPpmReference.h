@@ -4,8 +4,8 @@
 // the meter's arithmetic is defined. With two inputs the measured value is the larger of the two
 // rectified, scaled channels. The production loop must leave the processor bit-identical.
 
-#include <shared/MeterCommon.h>
-#include <shared/MeterFilter.h>
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/MeterFilter.h>
 #include <ppm_mono/PluginProcessor.h>
 
 #include <cmath>

@@ -5,8 +5,8 @@
 // ballistic filter retuned three times per sample, every setting read afresh per sample. The
 // production loop must leave the processor bit-identical to this.
 
-#include <shared/MeterCommon.h>
-#include <shared/MeterFilter.h>
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/MeterFilter.h>
 #include <vu_mono/PluginProcessor.h>
 
 #include <cmath>

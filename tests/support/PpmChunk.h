@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared/PpmMeasurement.h>
+#include <shared/measurement/PpmMeasurement.h>
 
 namespace tarn::test
 {

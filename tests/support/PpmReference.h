@@ -3,8 +3,8 @@
 // The PPM measurement written out step by step, reading every setting afresh per sample, as the
 // meter's arithmetic is defined. The production loop must leave the processor bit-identical.
 
-#include <shared/MeterCommon.h>
-#include <shared/MeterFilter.h>
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/MeterFilter.h>
 #include <ppm/PluginProcessor.h>
 
 #include <cmath>

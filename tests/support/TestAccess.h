@@ -4,7 +4,7 @@
 // out of the production headers, through the classes' test-access friends.
 
 #include <platform/settings/SettingsStore.h>
-#include <shared/SettingsPoll.h>
+#include <shared/settings/SettingsPoll.h>
 
 namespace tarn::platform
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
-#include <shared/MeterFilter.h>
+#include <shared/measurement/MeterFilter.h>
 #include <cstring>
 #include <vector>
 

@@ -4,8 +4,8 @@
 // the ballistic filter retuned three times per sample, every setting read afresh per sample.
 // The production loop must leave the processor bit-identical to this.
 
-#include <shared/MeterFilter.h>
-#include <shared/VuMeasurement.h>
+#include <shared/measurement/MeterFilter.h>
+#include <shared/measurement/VuMeasurement.h>
 #include <vu/PluginProcessor.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The restart of the peak holds asked for from any thread: it runs at once when the callback lock
 // is free, waits for the lock's holder otherwise, and runs exactly once per request.
-#include <shared/HoldRestart.h>
+#include <shared/core/HoldRestart.h>
 #include <gtest/gtest.h>
 
 #include <atomic>

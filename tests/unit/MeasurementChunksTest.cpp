@@ -4,9 +4,9 @@
 
 #include <support/PpmChunk.h>
 #include <support/TestSupport.h>
-#include <shared/MeasurementChunks.h>
-#include <shared/PpmMeasurement.h>
-#include <shared/VuMeasurement.h>
+#include <shared/measurement/MeasurementChunks.h>
+#include <shared/measurement/PpmMeasurement.h>
+#include <shared/measurement/VuMeasurement.h>
 
 #include <juce_core/juce_core.h>
 #include <climits>

@@ -1,8 +1,8 @@
 // The display arithmetic every editor shares: the block fraction, the shown values in the VU's
 // single and the PPM's mixed precision, the Infinity latch, the over lamps, the hold mode of a
 // parameter value and the turning of the faces.
-#include <shared/MeterDisplay.h>
-#include <shared/Relaxed.h>
+#include <shared/display/MeterDisplay.h>
+#include <shared/measurement/Relaxed.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

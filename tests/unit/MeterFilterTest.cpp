@@ -1,4 +1,4 @@
-#include <shared/MeterFilter.h>
+#include <shared/measurement/MeterFilter.h>
 #include <gtest/gtest.h>
 
 #include <cmath>

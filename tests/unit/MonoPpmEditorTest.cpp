@@ -1,7 +1,7 @@
 // The mono PPM editor as a component under a message manager: the display timer, the meter click,
 // the over lamp, the hold switch, the faces and the settings poll.
 #include <ppm_mono/PluginEditor.h>
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/UnrulyValues.h>
 #include <support/MousePress.h>

@@ -2,8 +2,8 @@
 // hold switch, the dial backlight, turning the faces, and the settings poll, whose store read
 // comes after the tick has left the callback lock.
 #include <vu_mono/PluginEditor.h>
-#include <shared/EmbeddedImages.h>
-#include <shared/MeterDisplay.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/UnrulyValues.h>
 #include <support/MousePress.h>

@@ -4,7 +4,7 @@
 // under a try-lock. Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared
 // fields race-free.
 #include <vu_mono/PluginProcessor.h>
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 #include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>

@@ -4,7 +4,7 @@
 #include <ppm/BackPanel.h>
 #include <ppm/FrontPanel.h>
 #include <ppm/PpmSettings.h>
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 #include <support/MousePress.h>
 #include <support/MessagePump.h>
 

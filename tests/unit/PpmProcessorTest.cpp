@@ -3,8 +3,8 @@
 #include <support/TestSupport.h>
 #include <support/MeterRig.h>
 #include <support/ThreadRig.h>
-#include <shared/PpmMeasurement.h>
-#include <shared/StateChunk.h>
+#include <shared/measurement/PpmMeasurement.h>
+#include <shared/core/StateChunk.h>
 
 #include <atomic>
 #include <limits>

@@ -1,6 +1,6 @@
 // The settings poll of the mono meters' editors: one holder per library, a read every 1501st tick,
 // taken over by the next ticking editor when the holder goes.
-#include <shared/SettingsPoll.h>
+#include <shared/settings/SettingsPoll.h>
 #include <gtest/gtest.h>
 
 #include <memory>

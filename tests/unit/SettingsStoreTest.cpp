@@ -1,7 +1,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/settings/StoreText.h>
-#include <shared/RegistryNumber.h>
-#include <shared/StateChunk.h>
+#include <shared/settings/RegistryNumber.h>
+#include <shared/core/StateChunk.h>
 #include <support/TestSupport.h>
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include <shared/SettingsTable.h>
+#include <shared/settings/SettingsTable.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
 

@@ -1,5 +1,5 @@
-#include <shared/NumberText.h>
-#include <shared/StateChunk.h>
+#include <shared/measurement/NumberText.h>
+#include <shared/core/StateChunk.h>
 #include <platform/xml/SafeXml.h>
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // interpolation, Infinity hold and over lamps; applying and refreshing the controls; the command
 // messages; turning the faces.
 #include <vu/PluginEditor.h>
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/UnrulyValues.h>
 #include <support/MousePress.h>
@@ -10,7 +10,7 @@
 #include <support/MessagePump.h>
 #include <support/TestSupport.h>
 #include <support/DisplayRig.h>
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 #include <support/TestAccess.h>
 #include <support/ProcessorProbe.h>
 #include <support/EditorCases.h>

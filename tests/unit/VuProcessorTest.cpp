@@ -1,5 +1,5 @@
 #include <vu/PluginProcessor.h>
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 #include <support/HostParameters.h>
 #include <support/MeterRig.h>
 #include <support/TestSupport.h>

@@ -2,7 +2,7 @@
 // thread sets parameters and chunks, and an editor-like timer reads the meter under a try-lock.
 // Run under ThreadSanitizer (scripts/check-threads.sh) this proves the shared fields race-free.
 #include <vu/PluginProcessor.h>
-#include <shared/MeterDisplay.h>
+#include <shared/display/MeterDisplay.h>
 #include <support/HostParameters.h>
 #include <support/TestSupport.h>
 #include <support/ThreadRig.h>

@@ -5,7 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <shared/NeedleLaws.h>
+#include <shared/measurement/NeedleLaws.h>
 
 #include <cmath>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "MeterDisplay.h"
-#include "NumberText.h"
+#include <shared/measurement/NumberText.h>
 
 namespace tarn::display
 {

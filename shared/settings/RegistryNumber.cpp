@@ -1,5 +1,5 @@
 #include "RegistryNumber.h"
-#include "NumberText.h"
+#include <shared/measurement/NumberText.h>
 
 #include <platform/settings/SettingsStore.h>
 

@@ -1,6 +1,6 @@
 #include "FilmStripLooks.h"
 
-#include <shared/EmbeddedImages.h>
+#include <shared/display/EmbeddedImages.h>
 #include <cmath>
 
 namespace tarn

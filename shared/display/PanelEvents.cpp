@@ -1,5 +1,5 @@
 #include "PanelEvents.h"
-#include "RegistryNumber.h"
+#include <shared/settings/RegistryNumber.h>
 
 #include <platform/shell/DocumentOpener.h>
 

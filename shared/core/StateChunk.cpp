@@ -1,5 +1,5 @@
 #include "StateChunk.h"
-#include "NumberText.h"
+#include <shared/measurement/NumberText.h>
 
 #include <platform/xml/SafeXml.h>
 

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <initializer_list>
-#include "HoldMode.h"
+#include <shared/measurement/HoldMode.h>
 
 // What every editor does between its processor and its needle meters on a display tick, and how it
 // turns its faces. The arithmetic keeps each meter's own precision: the VU meters interpolate in

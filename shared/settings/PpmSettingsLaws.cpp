@@ -1,6 +1,6 @@
 #include "PpmSettingsLaws.h"
-#include "MeterCommon.h"
-#include "NumberText.h"
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/NumberText.h>
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "HoldRestart.h"
-#include "MeterCommon.h"
-#include "MeterFilter.h"
+#include <shared/measurement/MeterCommon.h>
+#include <shared/measurement/MeterFilter.h>
 
 #include <memory>
 

@@ -14,7 +14,7 @@
     are counted anticlockwise from the positive x axis.
 
     The PPMs' needle meter has the same class name in its own namespace, tarn::ppm::COldVuMeter2
-    (shared/PpmNeedleMeter.h); no library links both.
+    (shared/display/PpmNeedleMeter.h); no library links both.
 */
 class COldVuMeter2  : public juce::Component
 {

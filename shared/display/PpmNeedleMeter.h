@@ -10,7 +10,7 @@ namespace tarn::ppm
     three-state over LED drawn over both. The scale is logarithmic, 3.75 degrees per decibel.
 
     Two classes are named COldVuMeter2: the VU meters' one is the global ::COldVuMeter2 of
-    shared/VuNeedleMeter.h (library meter_vu_ui), this PPM one is tarn::ppm::COldVuMeter2 (library
+    shared/display/VuNeedleMeter.h (library meter_vu_ui), this PPM one is tarn::ppm::COldVuMeter2 (library
     meter_ppm_ui); each plug-in links only the library of its own family.
 
     The dial belongs to the panel's background; the meter lies over it without being opaque. Values

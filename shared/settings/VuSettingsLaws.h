@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Relaxed.h"
-#include "MeterCommon.h"
+#include <shared/measurement/Relaxed.h>
+#include <shared/measurement/MeterCommon.h>
 #include "SettingsTable.h"
 
 namespace tarn::vu

@@ -1,9 +1,9 @@
 #include "VuNeedleMeter.h"
-#include "NeedleLaws.h"
+#include <shared/measurement/NeedleLaws.h>
 
-#include <shared/EmbeddedImages.h>
-#include <shared/MeterDisplay.h>
-#include <shared/NeedleStroke.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/MeterDisplay.h>
+#include <shared/display/NeedleStroke.h>
 #include <cmath>
 
 COldVuMeter2::COldVuMeter2 (const juce::Point<float>& pivotPoint,

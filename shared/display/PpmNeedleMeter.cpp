@@ -1,9 +1,9 @@
 #include "PpmNeedleMeter.h"
-#include "NeedleLaws.h"
+#include <shared/measurement/NeedleLaws.h>
 
-#include <shared/EmbeddedImages.h>
-#include <shared/NeedleStroke.h>
-#include <shared/NumberText.h>
+#include <shared/display/EmbeddedImages.h>
+#include <shared/display/NeedleStroke.h>
+#include <shared/measurement/NumberText.h>
 #include <cmath>
 
 namespace tarn::ppm
