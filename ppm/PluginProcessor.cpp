@@ -200,13 +200,9 @@ void TarnOrvelAudioProcessor::restartHoldsFromClick() noexcept
 
 tarn::PpmSnapshot TarnOrvelAudioProcessor::readDisplayState (float fraction) noexcept
 {
-    tarn::PpmSnapshot s;
-    s.overSamples = ppm::globalSettings().overSamples;
-    s.left = { needleL, holdL, needleLPrev, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
-    s.right = { needleR, holdR, needleRPrev, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
-    s.blockTime = blockTime;
-    s.blockSeconds = blockSeconds;
-    s.holdMode = holdMode;
+    auto s = beginSnapshot<tarn::PpmSnapshot> (ppm::globalSettings().overSamples, holdMode);
+    s.left = tarn::snapshotChannel (needleL, holdL, needleLPrev, holdLPrev, overCountL, s.overSamples);
+    s.right = tarn::snapshotChannel (needleR, holdR, needleRPrev, holdRPrev, overCountR, s.overSamples);
     updateShownValues (s, fraction);
     return s;
 }

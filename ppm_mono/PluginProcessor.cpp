@@ -148,12 +148,8 @@ void TarnOrvelMAudioProcessor::restartHold() noexcept
 
 tarn::PpmSnapshot TarnOrvelMAudioProcessor::readDisplayState (float fraction) noexcept
 {
-    tarn::PpmSnapshot s;
-    s.overSamples = ppm_mono::globalSettings().overSamples;
-    s.left = { needleL, holdL, needleLPrev, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
-    s.blockTime = blockTime;
-    s.blockSeconds = blockSeconds;
-    s.holdMode = holdMode;
+    auto s = beginSnapshot<tarn::PpmSnapshot> (ppm_mono::globalSettings().overSamples, holdMode);
+    s.left = tarn::snapshotChannel (needleL, holdL, needleLPrev, holdLPrev, overCountL, s.overSamples);
     updateShownValues (s, fraction);
     return s;
 }

@@ -262,13 +262,9 @@ void TarnKestraAudioProcessor::loadGlobalSettings()
 //==============================================================================
 tarn::VuSnapshot TarnKestraAudioProcessor::readDisplayState (float fraction) noexcept
 {
-    tarn::VuSnapshot s;
-    s.overSamples = vu::globalSettings().overSamples;
-    s.left = { needleL, needleLPrev, holdL, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
-    s.right = { needleR, needleRPrev, holdR, holdRPrev, tarn::takeOverCount (overCountR, s.overSamples) };
-    s.blockTime = blockTime;
-    s.blockSeconds = blockSeconds;
-    s.holdMode = holdMode;
+    auto s = beginSnapshot<tarn::VuSnapshot> (vu::globalSettings().overSamples, holdMode);
+    s.left = tarn::snapshotChannel (needleL, holdL, needleLPrev, holdLPrev, overCountL, s.overSamples);
+    s.right = tarn::snapshotChannel (needleR, holdR, needleRPrev, holdRPrev, overCountR, s.overSamples);
     updateShownValues (s, fraction);
     return s;
 }

@@ -214,12 +214,8 @@ void TarnKestraMAudioProcessor::retuneBallistics() noexcept
 
 tarn::VuSnapshot TarnKestraMAudioProcessor::readDisplayState (float fraction) noexcept
 {
-    tarn::VuSnapshot s;
-    s.overSamples = vu_mono::globalSettings().overSamples;
-    s.left = { needleL, needleLPrev, holdL, holdLPrev, tarn::takeOverCount (overCountL, s.overSamples) };
-    s.blockTime = blockTime;
-    s.blockSeconds = blockSeconds;
-    s.holdMode = holdMode;
+    auto s = beginSnapshot<tarn::VuSnapshot> (vu_mono::globalSettings().overSamples, holdMode);
+    s.left = tarn::snapshotChannel (needleL, holdL, needleLPrev, holdLPrev, overCountL, s.overSamples);
     updateShownValues (s, fraction);
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "HoldRestart.h"
+#include "MeterSnapshot.h"
 #include <shared/measurement/MeterCommon.h>
 #include <shared/measurement/MeterFilter.h>
 
@@ -165,6 +166,20 @@ protected:
         blockTime = juce::Time::getMillisecondCounter() * 0.001;
         blockSeconds = (double) ((float) n / fs);
         return fs;
+    }
+
+    //==============================================================================
+    /** A display tick's snapshot with the last block's stamp, the over sample count and the hold
+        mode; the processor adds its channels (snapshotChannel). Called with the callback lock held. */
+    template <typename Snapshot>
+    Snapshot beginSnapshot (double overSamples, float holdMode) const noexcept
+    {
+        Snapshot s;
+        s.blockTime = blockTime;
+        s.blockSeconds = blockSeconds;
+        s.overSamples = overSamples;
+        s.holdMode = holdMode;
+        return s;
     }
 
     //==============================================================================

@@ -12,32 +12,16 @@ namespace tarn
 {
 
 //==============================================================================
-/** The VU meters' values of one tick: needles and holds as the last block left them and as they
-    stood when it began (the glide runs between the two), all in single precision. */
-struct VuSnapshot
+/** A meter family's values of one tick. The needles and holds as the last block left them are
+    held in the family's precision (Held: float in the VU meters, double in the PPMs); their values
+    at the start of that block (the glide runs between the two) and the shown ones are single
+    precision in both families. */
+template <typename Held>
+struct MeterSnapshot
 {
     struct Channel
     {
-        float needle = 0, needlePrevious = 0;
-        float hold = 0, holdPrevious = 0;
-        double overCount = 0;       // as counted before this tick took it (see overSamples)
-        float needleShown = 0, holdShown = 0;   // as the dial shows them at this tick's fraction of the block
-    };
-
-    Channel left, right;
-    double blockTime = 0, blockSeconds = 0;
-    double overSamples = 0;         // a count that reached this was taken: the processor's count starts again
-    float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
-};
-
-//==============================================================================
-/** The PPMs' values of one tick: needles and holds held in double, the values at the start of
-    the last block in single precision. */
-struct PpmSnapshot
-{
-    struct Channel
-    {
-        double needle = 0, hold = 0;
+        Held needle = 0, hold = 0;
         float needlePrevious = 0, holdPrevious = 0;
         double overCount = 0;       // as counted before this tick took it (see overSamples)
         float needleShown = 0, holdShown = 0;   // as the dial shows them at this tick's fraction of the block
@@ -49,6 +33,9 @@ struct PpmSnapshot
     float holdMode = 0;             // 0 Off, 1 Infinity, 2 On
 };
 
+using VuSnapshot = MeterSnapshot<float>;
+using PpmSnapshot = MeterSnapshot<double>;
+
 /** The over count of a channel as a tick reads it: the processor's count starts again once it has
     reached the over sample count, since the tick lights the lamp for it. */
 inline double takeOverCount (double& processorCount, double overSamples) noexcept
@@ -59,6 +46,20 @@ inline double takeOverCount (double& processorCount, double overSamples) noexcep
         processorCount = 0;
 
     return count;
+}
+
+/** One channel of a tick's snapshot, taking the processor's over count as takeOverCount does. */
+template <typename Held>
+typename MeterSnapshot<Held>::Channel snapshotChannel (Held needle, Held hold, float needlePrevious, float holdPrevious,
+                                                      double& overCount, double overSamples) noexcept
+{
+    typename MeterSnapshot<Held>::Channel c;
+    c.needle = needle;
+    c.hold = hold;
+    c.needlePrevious = needlePrevious;
+    c.holdPrevious = holdPrevious;
+    c.overCount = takeOverCount (overCount, overSamples);
+    return c;
 }
 
 } // namespace tarn
