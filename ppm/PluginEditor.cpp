@@ -46,34 +46,17 @@ void TarnOrvelAudioProcessorEditor::timerCallback()
 {
     tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
 
+    // Under the lock only what the tick takes from the processor: a Hold change that found the lock
+    // taken restarts the holds first; a click on either meter restarts both holds from the needles,
+    // in every hold mode; then the values, the shown needles and holds with their Infinity latches.
+    // Lamps, controls and drawing follow after the lock is left.
     auto& p = processorRef;
-    tarn::PpmSnapshot values;
-    float f = 0.0f;
-    bool measured = false;
+    const auto values = display::readTick (p, { &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold },
+                                           [&p] { p.applyPendingHoldRestart(); },
+                                           [&p] (float) { p.restartHoldsFromClick(); });
 
-    {
-        // Under the lock only what the tick takes from the processor: the holds' restarts, the
-        // values, the shown needles and holds with their Infinity latches (which a restart sets
-        // under the same lock). Lamps, controls and drawing follow after the lock is left.
-        const juce::ScopedTryLock sl (p.getCallbackLock());
-
-        if (sl.isLocked())
-        {
-            // A Hold change that found the lock taken restarts the holds here, before they are shown.
-            p.applyPendingHoldRestart();
-            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
-
-            // A click on either meter restarts both holds from the needles, in every hold mode.
-            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
-                p.restartHoldsFromClick();
-
-            values = p.readDisplayState (f);
-            measured = true;
-        }
-    }
-
-    if (measured)
-        updateMeters (values);
+    if (values)
+        updateMeters (*values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }

@@ -37,33 +37,17 @@ TarnOrvelMAudioProcessorEditor::~TarnOrvelMAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelMAudioProcessorEditor::timerCallback()
 {
+    // Under the lock only what the tick takes from the processor: a Hold change that found the lock
+    // taken restarts the hold first; a click on the meter starts the hold again from the needle, in
+    // every hold mode; then the values, the shown needle and hold with its Infinity latch. The
+    // lamp, the switch and drawing follow after the lock is left.
     auto& p = processorRef;
-    PpmSnapshot values;
-    float f = 0.0f;
-    bool measured = false;
+    const auto values = display::readTick (p, { &frontPanel->meter->clickedHold },
+                                           [&p] { p.applyPendingHoldRestart(); },
+                                           [&p] (float) { p.restartHoldFromClick(); });
 
-    {
-        // Under the lock only what the tick takes from the processor: the hold's restarts, the
-        // values, the shown needle and hold with its Infinity latch (which a restart sets under
-        // the same lock). The lamp, the switch and drawing follow after the lock is left.
-        const juce::ScopedTryLock sl (p.getCallbackLock());
-
-        if (sl.isLocked())
-        {
-            p.applyPendingHoldRestart();
-            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
-
-            // A click on the meter starts the hold again from the needle, in every hold mode.
-            if (display::takeClick ({ &frontPanel->meter->clickedHold }))
-                p.restartHoldFromClick();
-
-            values = p.readDisplayState (f);
-            measured = true;
-        }
-    }
-
-    if (measured)
-        updateMeter (values);
+    if (values)
+        updateMeter (*values);
 
     refreshControls (! frontPanel->uiChanged);
 

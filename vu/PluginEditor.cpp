@@ -49,32 +49,16 @@ void TarnKestraAudioProcessorEditor::timerCallback()
 {
     tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
 
+    // Under the lock only what the tick takes from the processor: a click's restart of the holds,
+    // the values, the shown needles and holds with their Infinity latches (which a host's Hold
+    // change restarts under the same lock). Lamps, controls and drawing follow after the lock.
     auto& p = processorRef;
-    tarn::VuSnapshot values;
-    float f = 0.0f;
-    bool measured = false;
+    const auto values = display::readTick (p, { &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold },
+                                           [] {},
+                                           [&p] (float f) { p.resetInfinityHold (f); });
 
-    {
-        // Under the lock only what the tick takes from the processor: a click's restart of the
-        // holds, the values, the shown needles and holds with their Infinity latches (which a
-        // host's Hold change restarts under the same lock). Lamps, controls and drawing follow
-        // after the lock is left.
-        const juce::ScopedTryLock sl (p.getCallbackLock());
-
-        if (sl.isLocked())
-        {
-            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
-
-            if (display::takeClick ({ &frontPanel->meterL->clickedHold, &frontPanel->meterR->clickedHold }))
-                p.resetInfinityHold (f);
-
-            values = p.readDisplayState (f);
-            measured = true;
-        }
-    }
-
-    if (measured)
-        updateMeters (values);
+    if (values)
+        updateMeters (*values);
 
     refreshControls (! backPanel->uiChanged && ! frontPanel->uiChanged);
 }

@@ -44,32 +44,16 @@ TarnKestraMAudioProcessorEditor::~TarnKestraMAudioProcessorEditor()
 //==============================================================================
 void TarnKestraMAudioProcessorEditor::timerCallback()
 {
+    // Under the lock only what the tick takes from the processor: a retune of the needle's filter,
+    // a click's restart of the hold, the values, the shown needle and hold with its Infinity latch.
+    // The lamp, the switch and drawing follow after the lock is left.
     auto& p = processorRef;
-    tarn::VuSnapshot values;
-    float f = 0.0f;
-    bool measured = false;
+    const auto values = display::readTick (p, { &frontPanel->meter->clickedHold },
+                                           [&p] { p.applyPendingRetune(); },
+                                           [&p] (float f) { p.resetInfinityHold (f); });
 
-    {
-        // Under the lock only what the tick takes from the processor: a retune of the needle's
-        // filter, a click's restart of the hold, the values, the shown needle and hold with its
-        // Infinity latch. The lamp, the switch and drawing follow after the lock is left.
-        const juce::ScopedTryLock sl (p.getCallbackLock());
-
-        if (sl.isLocked())
-        {
-            p.applyPendingRetune();
-            f = display::blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
-
-            if (display::takeClick ({ &frontPanel->meter->clickedHold }))
-                p.resetInfinityHold (f);
-
-            values = p.readDisplayState (f);
-            measured = true;
-        }
-    }
-
-    if (measured)
-        updateMeter (values);
+    if (values)
+        updateMeter (*values);
 
     refreshControls (! frontPanel->uiChanged);
 

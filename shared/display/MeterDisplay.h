@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <initializer_list>
+#include <optional>
 #include <shared/measurement/HoldMode.h>
 
 // What every editor does between its processor and its needle meters on a display tick, and how it
@@ -118,6 +119,32 @@ inline bool takeClick (std::initializer_list<bool*> flags) noexcept
     }
 
     return any;
+}
+
+//==============================================================================
+/** What every editor's display tick takes from its processor, under the processor's callback lock
+    and only when the lock is free (the audio thread is never kept waiting): first the work that
+    waited for the lock (pending), then the block fraction now, then a click on a meter's hold
+    (restartFromClick with that fraction, when one of the holdClicks flags was set), then the
+    snapshot with the needles and holds as shown. Nothing when processing holds the lock; the
+    editor lights its lamps, draws and refreshes its controls after the lock is left.
+*/
+template <typename Processor, typename Pending, typename RestartFromClick>
+auto readTick (Processor& p, std::initializer_list<bool*> holdClicks, Pending&& pending,
+               RestartFromClick&& restartFromClick) -> std::optional<decltype (p.readDisplayState (0.0f))>
+{
+    const juce::ScopedTryLock sl (p.getCallbackLock());
+
+    if (! sl.isLocked())
+        return std::nullopt;
+
+    pending();
+    const float f = blockFractionNow (p.getBlockTime(), p.getBlockSeconds());
+
+    if (takeClick (holdClicks))
+        restartFromClick (f);
+
+    return p.readDisplayState (f);
 }
 
 //==============================================================================
