@@ -437,3 +437,27 @@ TEST_F (MonoVuEditor, TheAudioThreadIsNotHeldWhileThePollReadsTheStore)
 }
 
 //==============================================================================
+
+TEST_F (MonoVuEditor, ARetuneThatFoundTheAudioThreadBusyRunsInTheNextTickFromAThread)
+{
+    // A new integration time read while the audio thread holds the lock waits; the editor's next
+    // tick takes the lock and retunes the needle's filter before it reads the values, without a
+    // block in between.
+    auto& p = *processor;
+    test::prepareMeter (p, 48000.0);
+    test::probe (p).ballisticsL->processBiquadSample (1.0);
+    const double frequency = test::probe (p).ballisticsL->frequency;
+    ASSERT_NE (test::probe (p).ballisticsL->y1, 0.0);
+    SettingsStore::setValue (key + "vuIntegration", "1");
+
+    {
+        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
+        std::thread reader ([&p] { p.loadGlobalSettings(); });
+        reader.join();
+    }
+
+    ASSERT_EQ (test::probe (p).ballisticsL->frequency, frequency);
+    editor->timerCallback();
+    EXPECT_DOUBLE_EQ (test::probe (p).ballisticsL->frequency, 500.0 / vu_mono::globalSettings().integrationMs);
+    EXPECT_EQ (test::probe (p).ballisticsL->y1, 0.0);
+}
