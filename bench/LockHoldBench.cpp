@@ -28,6 +28,9 @@
  #include <vu/PluginProcessor.h>
 #endif
 
+#include "PinkNoise.h"
+#include "PreparedMeter.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -130,31 +133,6 @@ namespace
     constexpr int channels = 2, holdIndex = 1, lrmsIndex = 0;
 #endif
 
-    /** Fills the buffer with the next 20 ms of pink noise, about -26 dBFS RMS, louder now and then
-        so that the over lamps take counts too. */
-    struct PinkNoise
-    {
-        std::uint32_t state = 0x1234567u;
-        double b[2][3] = {};
-        int block = 0;
-
-        void fill (juce::AudioBuffer<float>& buffer)
-        {
-            const double gain = (++block % 50) == 0 ? 1.5 : 0.05;
-
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    state ^= state << 13; state ^= state >> 17; state ^= state << 5;
-                    const double white = (double) state / 2147483648.0 - 1.0;
-                    b[ch][0] = 0.99765 * b[ch][0] + white * 0.0990460;
-                    b[ch][1] = 0.96300 * b[ch][1] + white * 0.2965164;
-                    b[ch][2] = 0.57000 * b[ch][2] + white * 1.0526913;
-                    buffer.setSample (ch, i, (float) (gain * (b[ch][0] + b[ch][1] + b[ch][2] + white * 0.1848)));
-                }
-        }
-    };
-
     double percentile (std::vector<double> sorted, double p)
     {
         std::sort (sorted.begin(), sorted.end());
@@ -174,14 +152,8 @@ int main (int argc, char** argv)
     setenv ("XDG_CONFIG_HOME", "/tmp/tarn-lock-bench-store", 1);
     const juce::ScopedJuceInitialiser_GUI gui;
 
-    Processor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (48000.0, 960);
-    processor.prepareToPlay (48000.0, 960);
+    tarn::bench::PreparedMeter<Processor> meter (channels, 48000.0, 960, channels);
+    auto& processor = *meter.processor;
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     processor.setParameter (holdIndex, 1.0f);           // Hold On: the red needles move
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -191,7 +163,8 @@ int main (int argc, char** argv)
 
     juce::AudioBuffer<float> buffer (channels, 960);
     juce::MidiBuffer midi;
-    PinkNoise noise;
+    tarn::bench::PinkNoise noise;
+    int block = 0;
 
     watched = &processor.getCallbackLock();             // the mutex is the lock's only member
     watchingThread = pthread_self();
@@ -203,7 +176,7 @@ int main (int argc, char** argv)
 
     for (int t = 0; t < ticks; ++t)
     {
-        noise.fill (buffer);
+        noise.fill (buffer, (++block % 50) == 0 ? 1.5 : 0.05);   // about -26 dBFS RMS, louder now and then for the over lamps
         {
             const juce::ScopedLock audio (processor.getCallbackLock());     // as the wrapper takes it
             processor.processBlock (buffer, midi);

@@ -27,6 +27,8 @@
 #endif
 
 #include <tests/support/ProcessorProbe.h>
+#include "PinkNoise.h"
+#include "PreparedMeter.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -110,34 +112,17 @@ namespace
 
     std::vector<Tick> meterPinkNoise (int ticks)
     {
-        Processor p;
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        p.setBusesLayout (layout);
-        p.setRateAndBufferSizeDetails (48000.0, 960);
-        p.prepareToPlay (48000.0, 960);
+        tarn::bench::PreparedMeter<Processor> meter (channels, 48000.0, 960, channels);
+        auto& p = *meter.processor;
 
         juce::AudioBuffer<float> buffer (channels, 960);
         juce::MidiBuffer midi;
-        std::uint32_t state = 0x1234567u;
-        double b[2][3] = {};
+        tarn::bench::PinkNoise noise;
         std::vector<Tick> out;
 
         for (int t = 0; t < ticks; ++t)
         {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < 960; ++i)
-                {
-                    state ^= state << 13; state ^= state >> 17; state ^= state << 5;
-                    const double white = (double) state / 2147483648.0 - 1.0;
-                    b[ch][0] = 0.99765 * b[ch][0] + white * 0.0990460;
-                    b[ch][1] = 0.96300 * b[ch][1] + white * 0.2965164;
-                    b[ch][2] = 0.57000 * b[ch][2] + white * 1.0526913;
-                    buffer.setSample (ch, i, (float) (0.05 * (b[ch][0] + b[ch][1] + b[ch][2] + white * 0.1848)));
-                }
-
+            noise.fill (buffer, 0.05);
             p.processBlock (buffer, midi);
            #if PAINT_BENCH_PLUGIN == 3 || PAINT_BENCH_PLUGIN == 4
             const auto m = tarn::test::probe (p);
