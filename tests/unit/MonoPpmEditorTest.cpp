@@ -17,6 +17,7 @@
 #include <support/TestAccess.h>
 #include <support/ProcessorProbe.h>
 #include <support/EditorCases.h>
+#include <support/PpmEditorCases.h>
 
 using namespace tarn;
 using tarn::platform::SettingsStore;
@@ -81,6 +82,8 @@ namespace
 //==============================================================================
 INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, EditorHostValues, MonoPpmEditor);
 
+INSTANTIATE_TYPED_TEST_SUITE_P (MonoPpm, PpmEditorHolds, MonoPpmEditor);
+
 TEST_F (MonoPpmEditor, SizeFacesAndTheOneMeter)
 {
     EXPECT_EQ (editor->getWidth(), 274);
@@ -126,32 +129,6 @@ TEST_F (MonoPpmEditor, AMeterClickRestartsTheHoldInEveryMode)
         EXPECT_EQ (test::probe (*processor).latchL, hold == 0.5f ? (double) 0.3f : 0.3) << hold;   // Infinity latches the shown float
         EXPECT_EQ (test::probe (*processor).holdCountL, 0) << hold;
     }
-}
-
-TEST_F (MonoPpmEditor, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
-{
-    auto& p = *processor;
-    holdStill (0.5, 0.8);
-    test::probe (p).holdCountL = 99;
-
-    // A host thread changes Hold while the audio thread processes: the restart has to wait.
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        std::thread host ([&p] { setParam (p, 0, 1.0f); });
-        host.join();
-        EXPECT_EQ (test::probe (p).holdL, 0.8);
-    }
-
-    // No block follows (the host stopped): the editor's next tick runs it.
-    tickAtFraction (0.5);
-    EXPECT_EQ (test::probe (p).holdL, 0.5);
-    EXPECT_EQ (test::probe (p).latchL, 0.5);
-    EXPECT_EQ (test::probe (p).holdCountL, 0);
-
-    // Once only.
-    test::probe (p).holdL = 0.7;
-    tickAtFraction (0.5);
-    EXPECT_EQ (test::probe (p).holdL, 0.7);
 }
 
 TEST_F (MonoPpmEditor, InfinityHoldNeverFallsUntilAClick)

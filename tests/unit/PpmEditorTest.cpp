@@ -15,6 +15,7 @@
 #include <thread>
 #include <support/ProcessorProbe.h>
 #include <support/EditorCases.h>
+#include <support/PpmEditorCases.h>
 
 using namespace tarn;
 
@@ -64,6 +65,8 @@ namespace
 
 //==============================================================================
 INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, EditorHostValues, PpmEditorFixture);
+
+INSTANTIATE_TYPED_TEST_SUITE_P (Ppm, PpmEditorHolds, PpmEditorFixture);
 
 TEST_F (PpmEditorFixture, OpensAt540By167WithTheFrontFaceShown)
 {
@@ -313,35 +316,6 @@ TEST_F (PpmEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 
     EXPECT_EQ (meterL().needleValue, shown);
     EXPECT_EQ (front().holdSwitch->getValue(), 2.0);
-}
-
-TEST_F (PpmEditorFixture, APendingHoldRestartFromAHostThreadRunsInTheTimersLock)
-{
-    auto& p = *processor;
-    test::probe (p).needleL = 0.5;
-    test::probe (p).needleR = 0.25;
-    test::probe (p).holdL = test::probe (p).holdR = 0.8;
-    test::probe (p).holdCountL = 99;
-
-    // A host thread changes Hold while the audio thread processes: the restart has to wait.
-    {
-        const juce::ScopedLock audioThreadIsProcessing (p.getCallbackLock());
-        std::thread host ([&p] { setParam (p, holdIndex, 1.0f); });
-        host.join();
-        EXPECT_EQ (test::probe (p).holdL, 0.8);
-    }
-
-    // No block follows (the host stopped): the editor's next tick runs it.
-    tickAt (0.5f);
-    EXPECT_EQ (test::probe (p).holdL, 0.5);
-    EXPECT_EQ (test::probe (p).holdR, 0.25);
-    EXPECT_EQ (test::probe (p).latchL, 0.5);
-    EXPECT_EQ (test::probe (p).holdCountL, 0);
-
-    // Once only.
-    test::probe (p).holdL = 0.7;
-    tickAt (0.5f);
-    EXPECT_EQ (test::probe (p).holdL, 0.7);
 }
 
 TEST_F (PpmEditorFixture, AudioThreadProcessingWhileTheEditorRuns)
