@@ -54,17 +54,6 @@ void SettingsRegistry::write (int index, float value) const
         RegistryNumber::write (key, e->valueName, value);
 }
 
-float SettingsRegistry::readForLoading (int index) const
-{
-    const double v = read (index);
-
-    if (auto* e = find (index))
-        if (! (v >= 0.0 && v <= 1.0))   // NaN included
-            return e->fallback;
-
-    return (float) v;
-}
-
 std::vector<float> SettingsRegistry::readForLoading (const std::vector<int>& indices) const
 {
     std::vector<std::pair<juce::String, juce::String>> request;

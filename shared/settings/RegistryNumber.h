@@ -42,11 +42,8 @@ public:
     /** Writes the value as "%.9g" text; unknown numbers write nothing. */
     void write (int index, float value) const;
 
-    /** The value to load: what read() gives, or the fallback when that is below 0, above 1 or no
-        number at all. */
-    float readForLoading (int index) const;
-
-    /** readForLoading of each of these setting numbers, from one reading of the store. */
+    /** The values to load for these setting numbers, from one reading of the store: what read()
+        would give for each, or its fallback when that is below 0, above 1 or no number at all. */
     std::vector<float> readForLoading (const std::vector<int>& indices) const;
 
     /** When a save waits for the store's lock. */
