@@ -2,6 +2,7 @@
 #include <generated/BuiltPlugins.h>
 #include <tools/host/HostOptions.h>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 namespace
@@ -20,6 +21,20 @@ namespace
         const auto output = host.readAllProcessOutput();
         host.waitForProcessToFinish (20000);
         return { output, host.getExitCode() };
+    }
+
+    /** The samples of a WAV file the host wrote; no channels when it cannot be read. */
+    juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
     }
 }
 
@@ -186,4 +201,44 @@ TEST (TestHost, EveryArrangementOfAPlugInThatPassesItsAudioPassesBitExact)
             EXPECT_TRUE (run.output.contains ("accepted")) << run.output;
             EXPECT_TRUE (run.output.contains ("audio passed bit-exact (" + juce::String (a.compared) + " compared)")) << run.output;
         }
+}
+
+TEST (TestHost, NoiseIsEachChannelsOwnAtTheAskedLevel)
+{
+    // The plug-ins pass their audio unchanged, so the out file holds the generated noise.
+    const double gain = std::pow (10.0, -20.0 / 20.0);
+
+    for (auto& plugin : tarn::test::builtPlugins)
+    {
+        SCOPED_TRACE (plugin.name);
+        const juce::TemporaryFile file ("wav");
+        const auto run = tarnhost ({ plugin.library, "--signal", "noise:-20:0.5", "--out", file.getFile().getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+
+        const auto out = readWav (file.getFile());
+        ASSERT_EQ (out.getNumChannels(), 2);
+        ASSERT_EQ (out.getNumSamples(), 24000);
+
+        // Uniform noise of peak g: its peak comes close to g, its RMS is g / sqrt 3.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LE (out.getMagnitude (ch, 0, out.getNumSamples()), (float) gain) << "channel " << ch;
+            EXPECT_GT (out.getMagnitude (ch, 0, out.getNumSamples()), (float) (gain * 0.99)) << "channel " << ch;
+            EXPECT_NEAR (out.getRMSLevel (ch, 0, out.getNumSamples()), gain / std::sqrt (3.0), gain * 0.02) << "channel " << ch;
+        }
+
+        // Unrelated channels: their correlation is near 0 (1 for a copy, whose side L - R is
+        // silent), so the side is as loud as the mid.
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const double l = out.getSample (0, i), r = out.getSample (1, i);
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+
+        EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.05);
+    }
 }

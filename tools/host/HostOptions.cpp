@@ -103,22 +103,29 @@ std::vector<std::vector<float>> generate (const Signal& signal, double rate, int
 {
     const auto n = (size_t) std::llround (signal.seconds * rate);
     const double gain = std::pow (10.0, signal.dbfs / 20.0);
-    std::vector<float> samples (n, 0.0f);
+    std::vector<std::vector<float>> samples ((size_t) juce::jmax (1, channels), std::vector<float> (n, 0.0f));
 
-    if (signal.kind == Signal::Kind::sine)
+    for (size_t ch = 0; ch < samples.size(); ++ch)
     {
-        for (size_t i = 0; i < n; ++i)
-            samples[i] = (float) (gain * std::sin (2.0 * juce::MathConstants<double>::pi * signal.hz * (double) i / rate));
-    }
-    else if (signal.kind == Signal::Kind::noise)
-    {
-        juce::Random random (1234);
+        auto& channel = samples[ch];
 
-        for (auto& s : samples)
-            s = (float) (gain * (random.nextDouble() * 2.0 - 1.0));
+        if (signal.kind == Signal::Kind::sine)
+        {
+            for (size_t i = 0; i < n; ++i)
+                channel[i] = (float) (gain * std::sin (2.0 * juce::MathConstants<double>::pi * signal.hz * (double) i / rate));
+        }
+        else if (signal.kind == Signal::Kind::noise)
+        {
+            // Each channel draws from a generator of its own: the channels are unrelated (a
+            // stereo meter sees side as well as mid), and a run repeats exactly.
+            juce::Random random (1234 + (juce::int64) ch);
+
+            for (auto& s : channel)
+                s = (float) (gain * (random.nextDouble() * 2.0 - 1.0));
+        }
     }
 
-    return std::vector<std::vector<float>> ((size_t) juce::jmax (1, channels), samples);
+    return samples;
 }
 
 //==============================================================================

@@ -9,7 +9,8 @@ namespace tarn::host
 {
 
 //==============================================================================
-/** A generated test signal: a sine, white noise or silence, at the same level on every channel. */
+/** A generated test signal: a sine, white noise or silence, at the same level on every channel
+    (the sine is the same on each; the noise is drawn anew for each). */
 struct Signal
 {
     enum class Kind { sine, noise, silence };
@@ -25,7 +26,8 @@ struct Signal
     empty text when it can be used, else what is wrong with it. */
 juce::String parseSignal (const juce::String& text, Signal& signal);
 
-/** The signal's samples at the given rate, the same on each of the given number of channels. */
+/** The signal's samples at the given rate on the given number of channels: the same sine on
+    each, or each channel's own noise. */
 std::vector<std::vector<float>> generate (const Signal& signal, double rate, int channels);
 
 //==============================================================================
