@@ -242,3 +242,32 @@ TEST (TestHost, NoiseIsEachChannelsOwnAtTheAskedLevel)
         EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.05);
     }
 }
+
+TEST (TestHost, TheOutFileHasTheOutputsThePlugInHas)
+{
+    // Every plug-in offers 1 in / 1 out, 1 in / 2 out and 2 in / 2 out; it refuses 2 in / 1 out
+    // and keeps its own two inputs and outputs.
+    struct Arrangement { const char* inputs; const char* outputs; const char* answer; int written; const char* compared; };
+
+    for (auto& plugin : tarn::test::builtPlugins)
+        for (auto a : { Arrangement { "1", "1", "accepted", 1, "1 channel" },
+                        Arrangement { "1", "2", "accepted", 2, "1 channel" },
+                        Arrangement { "2", "2", "accepted", 2, "2 channels" },
+                        Arrangement { "2", "1", "refused",  2, "2 channels" } })
+        {
+            SCOPED_TRACE (juce::String (plugin.name) + " " + a.inputs + " in / " + a.outputs + " out");
+            const juce::TemporaryFile file ("wav");
+            const auto run = tarnhost ({ plugin.library, "--inputs", a.inputs, "--outputs", a.outputs,
+                                         "--signal", "noise:-6:0.1", "--out", file.getFile().getFullPathName() });
+            ASSERT_EQ (run.exitCode, 0u) << run.output;
+            EXPECT_TRUE (run.output.contains (juce::String ("out: ") + a.answer)) << run.output;
+            EXPECT_TRUE (run.output.contains ("audio passed bit-exact (" + juce::String (a.compared) + " compared)")) << run.output;
+
+            const auto out = readWav (file.getFile());
+            ASSERT_EQ (out.getNumChannels(), a.written);
+            ASSERT_EQ (out.getNumSamples(), 4800);
+
+            for (int ch = 0; ch < a.written; ++ch)
+                EXPECT_GT (out.getMagnitude (ch, 0, out.getNumSamples()), 0.4f) << "channel " << ch << " is silent";
+        }
+}

@@ -77,19 +77,23 @@ namespace
     }
 
     /** The channels a signal has, and the output channels that carry it: the speaker
-        arrangement asked for, else the plug-in's own pins. */
+        arrangement the plug-in accepted, else its own pins. */
     int inputChannels (const Options& o, Plugin& plugin)    { return juce::jmax (1, o.inputs > 0 ? o.inputs : plugin.effect().numInputs); }
     int outputChannels (const Options& o, Plugin& plugin)   { return juce::jmax (0, o.outputs > 0 ? o.outputs : plugin.effect().numOutputs); }
 
     //==============================================================================
-    /** The speaker arrangement, the state chunk and the parameters, in that order. */
-    int setUp (const Options& o, Plugin& plugin)
+    /** The speaker arrangement, the state chunk and the parameters, in that order. A plug-in
+        that refuses the arrangement keeps its own pins, and the run goes on with those. */
+    int setUp (Options& o, Plugin& plugin)
     {
         if (o.inputs > 0)
         {
             const bool accepted = plugin.setSpeakerArrangement (o.inputs, o.outputs);
             std::cout << "speaker arrangement " << o.inputs << " in / " << o.outputs << " out: "
                       << (accepted ? "accepted" : "refused") << "\n";
+
+            if (! accepted)
+                o.inputs = o.outputs = 0;
         }
 
         if (o.chunkIn.isNotEmpty())
