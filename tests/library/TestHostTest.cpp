@@ -144,7 +144,6 @@ TEST (TestHost, NoLibraryOrAnUnreadableFileEndsTheRun)
         { { TARN_VU_LIBRARY, "--chunk-in", missing },                "--chunk-in " + missing + ": cannot read the file", 1 },
         { { TARN_VU_LIBRARY, "--in", missing },                      "--in " + missing + ": cannot read the file as audio", 1 },
         { { TARN_VU_LIBRARY, "--signal", "sine:1000:-12:0.00001" },  "--signal: shorter than one sample at 48000 Hz", 1 },
-        { { TARN_VU_LIBRARY, "--set", "2=0.5" },                     "--set 2=0.5: the plug-in has 2 parameters (indices 0 to 1)", 1 },
         { { TARN_VU_LIBRARY, "--signal", "sine", "--out", missing + "/out.wav" }, "--out " + missing + "/out.wav: cannot write the file", 1 },
     };
 
@@ -154,6 +153,34 @@ TEST (TestHost, NoLibraryOrAnUnreadableFileEndsTheRun)
         const auto run = tarnhost (c.arguments);
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+}
+
+TEST (TestHost, AParameterIndexThePlugInLacksIsRefusedAsAnOption)
+{
+    for (auto& plugin : tarn::test::builtPlugins)
+    {
+        SCOPED_TRACE (plugin.name);
+        const auto info = tarnhost ({ plugin.library, "--info" });
+        const auto count = info.output.fromFirstOccurrenceOf ("parameters:", false, false).trim().getIntValue();
+        ASSERT_GT (count, 0) << info.output;
+        const auto last = juce::String (count - 1);
+
+        // One past the last index: exit code 2, naming the option, before any audio runs.
+        const juce::TemporaryFile file ("wav");
+        const auto past = tarnhost ({ plugin.library, "--set", juce::String (count) + "=0.5", "--signal", "sine",
+                                      "--out", file.getFile().getFullPathName() });
+        EXPECT_EQ (past.exitCode, 2u) << past.output;
+        EXPECT_TRUE (past.output.contains ("tarnhost: --set " + juce::String (count) + "=0.5: the plug-in has " + juce::String (count)
+                                           + " parameter")) << past.output;
+        EXPECT_FALSE (past.output.contains ("processed")) << past.output;
+        EXPECT_FALSE (file.getFile().exists());
+
+        // The last index is set.
+        const auto set = tarnhost ({ plugin.library, "--set", last + "=0.5", "--info" });
+        EXPECT_EQ (set.exitCode, 0u) << set.output;
+        EXPECT_TRUE (set.output.contains ("  [" + last + "] name ")) << set.output;
+        EXPECT_TRUE (set.output.fromFirstOccurrenceOf ("  [" + last + "] name ", false, false).contains (" value 0.5 text ")) << set.output;
     }
 }
 

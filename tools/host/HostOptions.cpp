@@ -263,6 +263,19 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
     return {};
 }
 
+juce::String checkParameterIndices (const Options& options, int numParameters)
+{
+    const auto has = numParameters == 0 ? juce::String ("no parameters")
+                   : numParameters == 1 ? juce::String ("1 parameter (index 0)")
+                   : juce::String (numParameters) + " parameters (indices 0 to " + juce::String (numParameters - 1) + ")";
+
+    for (auto& [index, value] : options.sets)
+        if (index >= numParameters)
+            return "--set " + juce::String (index) + "=" + juce::String (value) + ": the plug-in has " + has;
+
+    return {};
+}
+
 const char* usageText()
 {
     return

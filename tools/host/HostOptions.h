@@ -65,6 +65,10 @@ struct Options
     option can be used, else a message naming the first option that cannot. */
 juce::String parseOptions (const juce::StringArray& arguments, Options& options);
 
+/** Checks the --set indices against the number of parameters the loaded plug-in has. Returns
+    an empty text when it has each of them, else a message naming the first --set it has not. */
+juce::String checkParameterIndices (const Options& options, int numParameters);
+
 /** The usage text that --help prints. */
 const char* usageText();
 

@@ -106,16 +106,8 @@ namespace
             plugin.setChunk (data.getData(), (int) data.getSize());
         }
 
-        const int numParameters = plugin.effect().numParams;
-
         for (auto& [index, value] : o.sets)
-        {
-            if (index >= numParameters)
-                return fail ("--set " + juce::String (index) + "=" + juce::String (value) + ": the plug-in has "
-                             + juce::String (numParameters) + " parameters (indices 0 to " + juce::String (numParameters - 1) + ")");
-
             plugin.setParameter (index, value);
-        }
 
         return 0;
     }
@@ -297,6 +289,13 @@ int main (int argc, char* argv[])
         return fail (loadError);
 
     std::cout << "loaded " << library.getFileName() << "\n";
+
+    // A parameter the plug-in lacks is an option the host cannot use, found once it is loaded.
+    if (const auto unusable = checkParameterIndices (o, plugin->effect().numParams); unusable.isNotEmpty())
+    {
+        std::cerr << "tarnhost: " << unusable << "\n";
+        return 2;
+    }
 
     if (const int result = setUp (o, *plugin); result != 0)
         return result;
