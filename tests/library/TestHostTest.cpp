@@ -2,6 +2,7 @@
 #include <generated/BuiltPlugins.h>
 #include <tools/host/HostOptions.h>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 namespace
@@ -20,6 +21,20 @@ namespace
         const auto output = host.readAllProcessOutput();
         host.waitForProcessToFinish (20000);
         return { output, host.getExitCode() };
+    }
+
+    /** The samples of a WAV file the host wrote; no channels when it cannot be read. */
+    juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
     }
 }
 
@@ -129,7 +144,6 @@ TEST (TestHost, NoLibraryOrAnUnreadableFileEndsTheRun)
         { { TARN_VU_LIBRARY, "--chunk-in", missing },                "--chunk-in " + missing + ": cannot read the file", 1 },
         { { TARN_VU_LIBRARY, "--in", missing },                      "--in " + missing + ": cannot read the file as audio", 1 },
         { { TARN_VU_LIBRARY, "--signal", "sine:1000:-12:0.00001" },  "--signal: shorter than one sample at 48000 Hz", 1 },
-        { { TARN_VU_LIBRARY, "--set", "2=0.5" },                     "--set 2=0.5: the plug-in has 2 parameters (indices 0 to 1)", 1 },
         { { TARN_VU_LIBRARY, "--signal", "sine", "--out", missing + "/out.wav" }, "--out " + missing + "/out.wav: cannot write the file", 1 },
     };
 
@@ -139,6 +153,34 @@ TEST (TestHost, NoLibraryOrAnUnreadableFileEndsTheRun)
         const auto run = tarnhost (c.arguments);
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+}
+
+TEST (TestHost, AParameterIndexThePlugInLacksIsRefusedAsAnOption)
+{
+    for (auto& plugin : tarn::test::builtPlugins)
+    {
+        SCOPED_TRACE (plugin.name);
+        const auto info = tarnhost ({ plugin.library, "--info" });
+        const auto count = info.output.fromFirstOccurrenceOf ("parameters:", false, false).trim().getIntValue();
+        ASSERT_GT (count, 0) << info.output;
+        const auto last = juce::String (count - 1);
+
+        // One past the last index: exit code 2, naming the option, before any audio runs.
+        const juce::TemporaryFile file ("wav");
+        const auto past = tarnhost ({ plugin.library, "--set", juce::String (count) + "=0.5", "--signal", "sine",
+                                      "--out", file.getFile().getFullPathName() });
+        EXPECT_EQ (past.exitCode, 2u) << past.output;
+        EXPECT_TRUE (past.output.contains ("tarnhost: --set " + juce::String (count) + "=0.5: the plug-in has " + juce::String (count)
+                                           + " parameter")) << past.output;
+        EXPECT_FALSE (past.output.contains ("processed")) << past.output;
+        EXPECT_FALSE (file.getFile().exists());
+
+        // The last index is set.
+        const auto set = tarnhost ({ plugin.library, "--set", last + "=0.5", "--info" });
+        EXPECT_EQ (set.exitCode, 0u) << set.output;
+        EXPECT_TRUE (set.output.contains ("  [" + last + "] name ")) << set.output;
+        EXPECT_TRUE (set.output.fromFirstOccurrenceOf ("  [" + last + "] name ", false, false).contains (" value 0.5 text ")) << set.output;
     }
 }
 
@@ -185,5 +227,74 @@ TEST (TestHost, EveryArrangementOfAPlugInThatPassesItsAudioPassesBitExact)
             EXPECT_EQ (run.exitCode, 0u) << run.output;
             EXPECT_TRUE (run.output.contains ("accepted")) << run.output;
             EXPECT_TRUE (run.output.contains ("audio passed bit-exact (" + juce::String (a.compared) + " compared)")) << run.output;
+        }
+}
+
+TEST (TestHost, NoiseIsEachChannelsOwnAtTheAskedLevel)
+{
+    // The plug-ins pass their audio unchanged, so the out file holds the generated noise.
+    const double gain = std::pow (10.0, -20.0 / 20.0);
+
+    for (auto& plugin : tarn::test::builtPlugins)
+    {
+        SCOPED_TRACE (plugin.name);
+        const juce::TemporaryFile file ("wav");
+        const auto run = tarnhost ({ plugin.library, "--signal", "noise:-20:0.5", "--out", file.getFile().getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+
+        const auto out = readWav (file.getFile());
+        ASSERT_EQ (out.getNumChannels(), 2);
+        ASSERT_EQ (out.getNumSamples(), 24000);
+
+        // Uniform noise of peak g: its peak comes close to g, its RMS is g / sqrt 3.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LE (out.getMagnitude (ch, 0, out.getNumSamples()), (float) gain) << "channel " << ch;
+            EXPECT_GT (out.getMagnitude (ch, 0, out.getNumSamples()), (float) (gain * 0.99)) << "channel " << ch;
+            EXPECT_NEAR (out.getRMSLevel (ch, 0, out.getNumSamples()), gain / std::sqrt (3.0), gain * 0.02) << "channel " << ch;
+        }
+
+        // Unrelated channels: their correlation is near 0 (1 for a copy, whose side L - R is
+        // silent), so the side is as loud as the mid.
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const double l = out.getSample (0, i), r = out.getSample (1, i);
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+
+        EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.05);
+    }
+}
+
+TEST (TestHost, TheOutFileHasTheOutputsThePlugInHas)
+{
+    // Every plug-in offers 1 in / 1 out, 1 in / 2 out and 2 in / 2 out; it refuses 2 in / 1 out
+    // and keeps its own two inputs and outputs.
+    struct Arrangement { const char* inputs; const char* outputs; const char* answer; int written; const char* compared; };
+
+    for (auto& plugin : tarn::test::builtPlugins)
+        for (auto a : { Arrangement { "1", "1", "accepted", 1, "1 channel" },
+                        Arrangement { "1", "2", "accepted", 2, "1 channel" },
+                        Arrangement { "2", "2", "accepted", 2, "2 channels" },
+                        Arrangement { "2", "1", "refused",  2, "2 channels" } })
+        {
+            SCOPED_TRACE (juce::String (plugin.name) + " " + a.inputs + " in / " + a.outputs + " out");
+            const juce::TemporaryFile file ("wav");
+            const auto run = tarnhost ({ plugin.library, "--inputs", a.inputs, "--outputs", a.outputs,
+                                         "--signal", "noise:-6:0.1", "--out", file.getFile().getFullPathName() });
+            ASSERT_EQ (run.exitCode, 0u) << run.output;
+            EXPECT_TRUE (run.output.contains (juce::String ("out: ") + a.answer)) << run.output;
+            EXPECT_TRUE (run.output.contains ("audio passed bit-exact (" + juce::String (a.compared) + " compared)")) << run.output;
+
+            const auto out = readWav (file.getFile());
+            ASSERT_EQ (out.getNumChannels(), a.written);
+            ASSERT_EQ (out.getNumSamples(), 4800);
+
+            for (int ch = 0; ch < a.written; ++ch)
+                EXPECT_GT (out.getMagnitude (ch, 0, out.getNumSamples()), 0.4f) << "channel " << ch << " is silent";
         }
 }

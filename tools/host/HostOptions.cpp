@@ -103,22 +103,29 @@ std::vector<std::vector<float>> generate (const Signal& signal, double rate, int
 {
     const auto n = (size_t) std::llround (signal.seconds * rate);
     const double gain = std::pow (10.0, signal.dbfs / 20.0);
-    std::vector<float> samples (n, 0.0f);
+    std::vector<std::vector<float>> samples ((size_t) juce::jmax (1, channels), std::vector<float> (n, 0.0f));
 
-    if (signal.kind == Signal::Kind::sine)
+    for (size_t ch = 0; ch < samples.size(); ++ch)
     {
-        for (size_t i = 0; i < n; ++i)
-            samples[i] = (float) (gain * std::sin (2.0 * juce::MathConstants<double>::pi * signal.hz * (double) i / rate));
-    }
-    else if (signal.kind == Signal::Kind::noise)
-    {
-        juce::Random random (1234);
+        auto& channel = samples[ch];
 
-        for (auto& s : samples)
-            s = (float) (gain * (random.nextDouble() * 2.0 - 1.0));
+        if (signal.kind == Signal::Kind::sine)
+        {
+            for (size_t i = 0; i < n; ++i)
+                channel[i] = (float) (gain * std::sin (2.0 * juce::MathConstants<double>::pi * signal.hz * (double) i / rate));
+        }
+        else if (signal.kind == Signal::Kind::noise)
+        {
+            // Each channel draws from a generator of its own: the channels are unrelated (a
+            // stereo meter sees side as well as mid), and a run repeats exactly.
+            juce::Random random (1234 + (juce::int64) ch);
+
+            for (auto& s : channel)
+                s = (float) (gain * (random.nextDouble() * 2.0 - 1.0));
+        }
     }
 
-    return std::vector<std::vector<float>> ((size_t) juce::jmax (1, channels), samples);
+    return samples;
 }
 
 //==============================================================================
@@ -253,6 +260,19 @@ juce::String parseOptions (const juce::StringArray& arguments, Options& options)
         return "--seconds needs --snapshot (it is how long the editor meters)";
 
     options = o;
+    return {};
+}
+
+juce::String checkParameterIndices (const Options& options, int numParameters)
+{
+    const auto has = numParameters == 0 ? juce::String ("no parameters")
+                   : numParameters == 1 ? juce::String ("1 parameter (index 0)")
+                   : juce::String (numParameters) + " parameters (indices 0 to " + juce::String (numParameters - 1) + ")";
+
+    for (auto& [index, value] : options.sets)
+        if (index >= numParameters)
+            return "--set " + juce::String (index) + "=" + juce::String (value) + ": the plug-in has " + has;
+
     return {};
 }
 

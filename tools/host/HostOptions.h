@@ -9,7 +9,8 @@ namespace tarn::host
 {
 
 //==============================================================================
-/** A generated test signal: a sine, white noise or silence, at the same level on every channel. */
+/** A generated test signal: a sine, white noise or silence, at the same level on every channel
+    (the sine is the same on each; the noise is drawn anew for each). */
 struct Signal
 {
     enum class Kind { sine, noise, silence };
@@ -25,7 +26,8 @@ struct Signal
     empty text when it can be used, else what is wrong with it. */
 juce::String parseSignal (const juce::String& text, Signal& signal);
 
-/** The signal's samples at the given rate, the same on each of the given number of channels. */
+/** The signal's samples at the given rate on the given number of channels: the same sine on
+    each, or each channel's own noise. */
 std::vector<std::vector<float>> generate (const Signal& signal, double rate, int channels);
 
 //==============================================================================
@@ -62,6 +64,10 @@ struct Options
 /** Reads the arguments after the program name into options. Returns an empty text when every
     option can be used, else a message naming the first option that cannot. */
 juce::String parseOptions (const juce::StringArray& arguments, Options& options);
+
+/** Checks the --set indices against the number of parameters the loaded plug-in has. Returns
+    an empty text when it has each of them, else a message naming the first --set it has not. */
+juce::String checkParameterIndices (const Options& options, int numParameters);
 
 /** The usage text that --help prints. */
 const char* usageText();

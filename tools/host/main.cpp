@@ -77,19 +77,23 @@ namespace
     }
 
     /** The channels a signal has, and the output channels that carry it: the speaker
-        arrangement asked for, else the plug-in's own pins. */
+        arrangement the plug-in accepted, else its own pins. */
     int inputChannels (const Options& o, Plugin& plugin)    { return juce::jmax (1, o.inputs > 0 ? o.inputs : plugin.effect().numInputs); }
     int outputChannels (const Options& o, Plugin& plugin)   { return juce::jmax (0, o.outputs > 0 ? o.outputs : plugin.effect().numOutputs); }
 
     //==============================================================================
-    /** The speaker arrangement, the state chunk and the parameters, in that order. */
-    int setUp (const Options& o, Plugin& plugin)
+    /** The speaker arrangement, the state chunk and the parameters, in that order. A plug-in
+        that refuses the arrangement keeps its own pins, and the run goes on with those. */
+    int setUp (Options& o, Plugin& plugin)
     {
         if (o.inputs > 0)
         {
             const bool accepted = plugin.setSpeakerArrangement (o.inputs, o.outputs);
             std::cout << "speaker arrangement " << o.inputs << " in / " << o.outputs << " out: "
                       << (accepted ? "accepted" : "refused") << "\n";
+
+            if (! accepted)
+                o.inputs = o.outputs = 0;
         }
 
         if (o.chunkIn.isNotEmpty())
@@ -102,16 +106,8 @@ namespace
             plugin.setChunk (data.getData(), (int) data.getSize());
         }
 
-        const int numParameters = plugin.effect().numParams;
-
         for (auto& [index, value] : o.sets)
-        {
-            if (index >= numParameters)
-                return fail ("--set " + juce::String (index) + "=" + juce::String (value) + ": the plug-in has "
-                             + juce::String (numParameters) + " parameters (indices 0 to " + juce::String (numParameters - 1) + ")");
-
             plugin.setParameter (index, value);
-        }
 
         return 0;
     }
@@ -293,6 +289,13 @@ int main (int argc, char* argv[])
         return fail (loadError);
 
     std::cout << "loaded " << library.getFileName() << "\n";
+
+    // A parameter the plug-in lacks is an option the host cannot use, found once it is loaded.
+    if (const auto unusable = checkParameterIndices (o, plugin->effect().numParams); unusable.isNotEmpty())
+    {
+        std::cerr << "tarnhost: " << unusable << "\n";
+        return 2;
+    }
 
     if (const int result = setUp (o, *plugin); result != 0)
         return result;
