@@ -76,6 +76,7 @@ SettingsStore::WriteResult SettingsStore::setValues (const std::vector<std::pair
 #include <optional>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace tarn::platform
@@ -100,15 +101,34 @@ namespace
         aside by renaming it when it is replaced. */
     constexpr juce::int64 largestStoreBytes = (juce::int64) 64 * 1024 * 1024;
 
-    /** Serialises this process's writers (the file lock serialises processes). A writer that may
-        not wait (the message thread's) only tries it. */
-    std::timed_mutex& storeMutex()
-    {
-        static std::timed_mutex mutex;
-        return mutex;
-    }
-
     using Clock = std::chrono::steady_clock;
+
+    /** Serialises this process's writers (the file lock serialises processes). A writer that may
+        not wait (the message thread's) only tries it; the others try again every millisecond
+        until their deadline, as they do for the file lock. */
+    class ThreadLock
+    {
+    public:
+        explicit ThreadLock (Clock::time_point deadline)
+        {
+            while (! (locked = mutex().try_lock()) && Clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ~ThreadLock()                          { if (locked) mutex().unlock(); }
+        bool isLocked() const noexcept         { return locked; }
+
+    private:
+        static std::mutex& mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+
+        bool locked = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ThreadLock)
+    };
 
     /** What the tests run just before a writer renames its new file into place. */
     void (*beforeReplacing)() = nullptr;
@@ -563,9 +583,9 @@ namespace
         using Result = SettingsStore::WriteResult;
 
         const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, lockWaitMilliseconds));
-        std::unique_lock<std::timed_mutex> threadLock (storeMutex(), std::defer_lock);
+        const ThreadLock threadLock (deadline);
 
-        if (! threadLock.try_lock_until (deadline))
+        if (! threadLock.isLocked())
             return Result::busy;
 
         const auto store = SettingsStore::getStoreFile();
