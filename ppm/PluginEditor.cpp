@@ -44,8 +44,6 @@ TarnOrvelAudioProcessorEditor::~TarnOrvelAudioProcessorEditor()
 //==============================================================================
 void TarnOrvelAudioProcessorEditor::timerCallback()
 {
-    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
-
     // Under the lock only what the tick takes from the processor: a Hold change that found the lock
     // taken restarts the holds first; a click on either meter restarts both holds from the needles,
     // in every hold mode; then the values, the shown needles and holds with their Infinity latches.

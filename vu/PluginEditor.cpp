@@ -47,8 +47,6 @@ TarnKestraAudioProcessorEditor::~TarnKestraAudioProcessorEditor()
 //==============================================================================
 void TarnKestraAudioProcessorEditor::timerCallback()
 {
-    tarn::retryPendingSettingsSave();   // a save that found the store locked, outside the callback lock
-
     // Under the lock only what the tick takes from the processor: a click's restart of the holds,
     // the values, the shown needles and holds with their Infinity latches (which a host's Hold
     // change restarts under the same lock). Lamps, controls and drawing follow after the lock.

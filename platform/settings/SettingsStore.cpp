@@ -60,17 +60,23 @@ SettingsStore::WriteResult SettingsStore::setValues (const std::vector<std::pair
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined (__GLIBC__)
+ #include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <mutex>
 #include <optional>
 #include <cstdlib>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace tarn::platform
@@ -95,11 +101,56 @@ namespace
         aside by renaming it when it is replaced. */
     constexpr juce::int64 largestStoreBytes = (juce::int64) 64 * 1024 * 1024;
 
-    juce::CriticalSection& storeMutex()
+    using Clock = std::chrono::steady_clock;
+
+    /** Serialises this process's writers (the file lock serialises processes). A writer that may
+        not wait (the message thread's) only tries it; the others try again every millisecond
+        until their deadline, as they do for the file lock. */
+    class ThreadLock
     {
-        static juce::CriticalSection mutex;
-        return mutex;
-    }
+    public:
+        explicit ThreadLock (Clock::time_point deadline)
+        {
+            while (! (locked = mutex().try_lock()) && Clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ~ThreadLock()                          { if (locked) mutex().unlock(); }
+        bool isLocked() const noexcept         { return locked; }
+
+    private:
+        static std::mutex& mutex()
+        {
+            static std::mutex m;
+            return m;
+        }
+
+        bool locked = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ThreadLock)
+    };
+
+    /** What the tests run just before a writer renames its new file into place. */
+    void (*beforeReplacing)() = nullptr;
+
+    /** Gives the heap back to the system after a large store was read: its many small values
+        leave free memory spread over the heap that the allocator would otherwise keep. */
+    struct HeapGiveBack
+    {
+        HeapGiveBack() = default;
+        ~HeapGiveBack()
+        {
+           #if defined (__GLIBC__)
+            if (bytesRead > largeReadBytes)
+                ::malloc_trim (0);
+           #endif
+        }
+
+        static constexpr size_t largeReadBytes = 1024 * 1024;
+        size_t bytesRead = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (HeapGiveBack)
+    };
 
     juce::String normalisePath (const juce::String& valuePath)
     {
@@ -284,167 +335,121 @@ namespace
                 ::unlink (rawPath (folder.getChildFile (name)));
     }
 
-    /** Replaces the file at once: readers see the old text or the new one, never a part. The new
-        file keeps the old one's mode. */
-    bool replaceFile (const juce::File& file, const juce::String& text, std::optional<mode_t> mode)
+    /** Writes the text to a new temporary file beside the file, with the old file's mode; its
+        name, or nothing when it could not be written. */
+    std::optional<juce::File> writeTemporary (const juce::File& file, const juce::String& text, std::optional<mode_t> mode)
     {
         const auto temporary = file.getSiblingFile (file.getFileName() + ".new-" + juce::String ((int) ::getpid()) + "-"
                                                     + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         if (! writeNewFile (temporary, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode))
+            return std::nullopt;
+
+        return temporary;
+    }
+
+    /** Creates the folder and those above it; another process may be creating them at the same
+        moment, which is no failure. */
+    bool makeFolder (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            return true;
+
+        const auto parent = folder.getParentDirectory();
+
+        if (parent != folder && ! makeFolder (parent))
             return false;
 
-        if (::rename (rawPath (temporary), rawPath (file)) != 0)
-        {
-            ::unlink (rawPath (temporary));
-            return false;
-        }
-
-        return true;
+        return ::mkdir (rawPath (folder), 0777) == 0 || (errno == EEXIST && folder.isDirectory());
     }
 
     //==============================================================================
-    /** The lock that lets one process at a time change the store: a lock file in the store's
-        own folder, so that nobody but its user can get in the way, held with flock. Every error
-        counts: a store that cannot be locked is not written.
+    /** The lock that lets one writer at a time change the store: a flock on the lock file beside
+        the file written, the only lock ever taken on that file. Linux's NFS and SMB clients carry
+        a flock out as a record lock on the whole file, so any second lock on it, of either
+        kind, would conflict with our own there.
 
-        Writers are served in turn. A writer first takes the queue, a record lock on the lock
-        file's first byte, and keeps it while it waits for the lock itself; it lets it go once it
-        has the lock. So a writer that has just let the lock go must queue behind the one already
-        waiting for it, and one busy writer cannot keep taking the lock over and over while
-        another waits. A waiter is woken as soon as a holder closes the lock file (inotify) and
-        tries again at once; it gives up at its deadline. */
-    class ProcessLock
+        A writer that finds it held tries again after a short random pause of a few
+        milliseconds, which serves as well on a network file system, where nothing would tell
+        it of another machine's close. (Waking every waiter at each close, through inotify,
+        served 64 writers worse: they all met at the lock at once.) A lock file that was removed or replaced while we waited for it locks nothing:
+        we take the one at the path instead. Every error counts: a store that cannot be locked
+        is not written. */
+    class StoreLock
     {
     public:
-        ProcessLock (const juce::File& lockFile, int waitMilliseconds)
-            : d (::open (rawPath (lockFile), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)),
-              queue (::open (rawPath (lockFile), O_RDWR | O_CLOEXEC | O_NOFOLLOW)),
-              deadline (juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, waitMilliseconds))
+        enum class State { locked, busy, failed };
+
+        StoreLock (const juce::File& lockFile, Clock::time_point deadline)
+            : path (lockFile.getFullPathName())
         {
-            if (d.fd < 0 || queue.fd < 0)
+            for (int replaced = 0; replaced < 100;)
             {
-                busy = false;
-                return;
-            }
-
-            path = lockFile.getFullPathName();
-
-            if (waitFor ([this] { return takeQueue(); }))
-                waitFor ([this] { return takeLock(); });
-
-            // Out of the queue (closing its descriptor lets the record lock go and wakes the
-            // others), holding the lock or not.
-            ::close (queue.fd);
-            queue.fd = -1;
-        }
-
-        ~ProcessLock()
-        {
-            if (locked)
-                ::flock (d.fd, LOCK_UN);
-        }
-
-        bool isLocked() const noexcept     { return locked; }
-
-        /** Whether another holder kept us from the lock (rather than an error). */
-        bool wasBusy() const noexcept      { return busy && ! locked; }
-
-    private:
-        /** Tries until the attempt succeeds, fails for another reason than a holder, or the
-            deadline passes. */
-        template <typename Attempt>
-        bool waitFor (Attempt&& attempt)
-        {
-            for (;;)
-            {
-                if (attempt())
-                    return true;
-
-                if (! busy)
-                    return false;
-
-                const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
-
-                if (left <= 0)
-                    return false;
-
-                // Watching first, then trying again: a release between the two still wakes us.
-                if (! watching)
+                if (d.fd < 0)
                 {
-                    watching = true;
-                    watch.fd = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+                    d.fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
 
-                    if (watch.fd >= 0 && ::inotify_add_watch (watch.fd, path.toRawUTF8(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
-                    {
-                        ::close (watch.fd);
-                        watch.fd = -1;
-                    }
-
-                    continue;
+                    if (d.fd < 0)
+                        return;
                 }
 
-                if (watch.fd < 0)
-                {
-                    // Without a watch (no inotify left), a short pause instead.
-                    juce::Thread::sleep (juce::jmin (2, (int) left + 1));
-                    continue;
-                }
-
-                pollfd p { watch.fd, POLLIN, 0 };
-                ::poll (&p, 1, juce::jmin ((int) left + 1, 100));
-
-                char events[4096];
-                while (::read (watch.fd, events, sizeof (events)) > 0) {}
-            }
-        }
-
-        bool takeQueue()
-        {
-            struct flock range {};
-            range.l_type = F_WRLCK;
-            range.l_whence = SEEK_SET;
-            range.l_start = 0;
-            range.l_len = 1;
-
-            for (;;)
-            {
-                if (::fcntl (queue.fd, F_OFD_SETLK, &range) == 0)
-                    return true;
-
-                if (errno != EINTR)
-                    break;
-            }
-
-            if (errno == EAGAIN || errno == EACCES)
-                return false;   // busy stays set: someone is queued
-
-            return true;   // no record locks here: the lock alone will do
-        }
-
-        bool takeLock()
-        {
-            for (;;)
-            {
                 if (::flock (d.fd, LOCK_EX | LOCK_NB) == 0)
                 {
-                    locked = true;
-                    return true;
+                    if (isStillTheLockFile())
+                    {
+                        state = State::locked;
+                        return;
+                    }
+
+                    ::close (d.fd);   // lets go of the lock on a file nobody else can find
+                    d.fd = -1;
+                    ++replaced;
+                    continue;
                 }
 
-                if (errno != EINTR)
-                    break;
-            }
+                if (errno == EINTR)
+                    continue;
 
-            busy = errno == EWOULDBLOCK;
-            return false;
+                if (errno != EWOULDBLOCK)
+                    return;
+
+                const auto now = Clock::now();
+
+                if (now >= deadline)
+                {
+                    state = State::busy;
+                    return;
+                }
+
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (std::min<Clock::duration> (deadline - now, randomPause())).count();
+                const timespec pause { (time_t) (ns / 1000000000), (long) (ns % 1000000000) };
+                ::nanosleep (&pause, nullptr);
+            }
         }
 
-        Descriptor d, queue, watch { -1 };
-        double deadline;
-        juce::String path;
-        bool locked = false, busy = true, watching = false;
+        State getState() const noexcept     { return state; }
 
-        JUCE_DECLARE_NON_COPYABLE (ProcessLock)
+        /** Whether the lock file at the path is still the one we hold (not removed or replaced). */
+        bool isStillTheLockFile() const noexcept
+        {
+            struct stat held, atPath;
+
+            return ::fstat (d.fd, &held) == 0 && ::lstat (path.toRawUTF8(), &atPath) == 0
+                && held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino;
+        }
+
+    private:
+        /** 1 to 5 ms, different in every writer, so that waiters do not keep meeting. */
+        static Clock::duration randomPause()
+        {
+            thread_local std::minstd_rand random ((unsigned) std::random_device{}() ^ (unsigned) ::getpid());
+            return std::chrono::microseconds (1000 + (int) (random() % 4000));
+        }
+
+        juce::String path;
+        Descriptor d { -1 };
+        State state = State::failed;
+
+        JUCE_DECLARE_NON_COPYABLE (StoreLock)
     };
 
     //==============================================================================
@@ -531,13 +536,14 @@ namespace
     }
 
     /** Reads the store; a file that cannot be read reads as empty. */
-    StoreText readStore (const juce::File& file)
+    StoreText readStore (const juce::File& file, HeapGiveBack& giveBack)
     {
         std::string bytes;
 
         if (file == juce::File() || readWholeFile (file, bytes) != ReadResult::ok)
             return {};
 
+        giveBack.bytesRead = bytes.size();
         return StoreText::parse (bytes.data(), bytes.size());
     }
 
@@ -561,62 +567,108 @@ namespace
         return target;
     }
 
+    /** The lock file of the file written, beside it: every store linked to one file shares it. */
+    juce::File lockFileOf (const juce::File& written)
+    {
+        return written.getSiblingFile (written.getFileName() + ".lock");
+    }
+
     /** The result of changing the store with the file re-read under the lock, so that nothing
         another thread or process wrote in between is lost. A damaged file is kept aside before
-        it is replaced by the values recovered from it. */
+        it is replaced by the values recovered from it. A writer whose lock file was taken away
+        or whose link was pointed elsewhere while it worked starts over. */
     template <typename Change>
     SettingsStore::WriteResult modifyStore (int lockWaitMilliseconds, Change&& change)
     {
         using Result = SettingsStore::WriteResult;
 
-        const juce::ScopedLock threadLock (storeMutex());
+        const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, lockWaitMilliseconds));
+        const ThreadLock threadLock (deadline);
+
+        if (! threadLock.isLocked())
+            return Result::busy;
 
         const auto store = SettingsStore::getStoreFile();
 
         if (store == juce::File())
             return Result::failed;   // no home to keep it in
 
-        // Another process may create the folder at the same moment: what counts is that it exists.
-        const auto folder = store.getParentDirectory();
+        HeapGiveBack giveBack;
 
-        if (! folder.createDirectory() && ! folder.isDirectory())
-            return Result::failed;
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto file = fileToWrite (store);
 
-        const ProcessLock processLock (SettingsStore::getLockFile(), lockWaitMilliseconds);
+            if (file == juce::File() || ! makeFolder (file.getParentDirectory()))
+                return Result::failed;
 
-        if (! processLock.isLocked())
-            return processLock.wasBusy() ? Result::busy : Result::failed;
+            const StoreLock lock (lockFileOf (file), deadline);
 
-        const auto file = fileToWrite (store);
+            if (lock.getState() != StoreLock::State::locked)
+                return lock.getState() == StoreLock::State::busy ? Result::busy : Result::failed;
 
-        if (file == juce::File())
-            return Result::failed;
+            if (fileToWrite (store) != file)
+                continue;   // the link now leads elsewhere: lock that file instead
 
-        removeStaleTemporaries (file);
+            removeStaleTemporaries (file);
 
-        std::string bytes;
-        const auto read = readWholeFile (file, bytes);
+            std::string bytes;
+            const auto read = readWholeFile (file, bytes);
 
-        if (read == ReadResult::failed)
-            return Result::failed;   // a file we cannot read is never replaced
+            if (read == ReadResult::failed)
+                return Result::failed;   // a file we cannot read is never replaced
 
-        std::optional<mode_t> mode;
-        struct stat info;
+            giveBack.bytesRead = juce::jmax (giveBack.bytesRead, bytes.size());
+            std::optional<mode_t> mode;
+            struct stat info;
 
-        if (read != ReadResult::missing && ::stat (rawPath (file), &info) == 0)
-            mode = info.st_mode & 07777;
+            if (read != ReadResult::missing && ::stat (rawPath (file), &info) == 0)
+                mode = info.st_mode & 07777;
 
-        const bool tooLarge = read == ReadResult::tooLarge;
-        auto text = tooLarge ? StoreText() : StoreText::parse (bytes.data(), bytes.size());
-        const bool damaged = tooLarge || text.wasDamaged();
+            const bool tooLarge = read == ReadResult::tooLarge;
+            auto text = tooLarge ? StoreText() : StoreText::parse (bytes.data(), bytes.size());
+            const bool damaged = tooLarge || text.wasDamaged();
 
-        if (damaged && ! keepDamagedFile (file, bytes, tooLarge))
-            return Result::failed;
+            if (! change (text) && ! damaged)
+                return Result::written;   // nothing to write
 
-        if (! change (text) && ! damaged)
-            return Result::written;   // nothing to write
+            const auto xml = text.toXml();
+            text = {};
 
-        return replaceFile (file, text.toXml(), mode) ? Result::written : Result::failed;
+            // What the store would refuse to read is never written: the old file stays.
+            if ((juce::int64) xml.getNumBytesAsUTF8() > largestStoreBytes)
+                return Result::tooLarge;
+
+            if (damaged && ! keepDamagedFile (file, bytes, tooLarge))
+                return Result::failed;
+
+            bytes = {};
+            const auto temporary = writeTemporary (file, xml, mode);
+
+            if (! temporary)
+                return Result::failed;
+
+            if (beforeReplacing != nullptr)
+                beforeReplacing();
+
+            if (! lock.isStillTheLockFile())
+            {
+                // Someone removed or replaced the lock file: another writer may hold the new
+                // one and be writing now. Start over under that one.
+                ::unlink (rawPath (*temporary));
+                continue;
+            }
+
+            if (::rename (rawPath (*temporary), rawPath (file)) != 0)
+            {
+                ::unlink (rawPath (*temporary));
+                return Result::failed;
+            }
+
+            return Result::written;
+        }
+
+        return Result::failed;
     }
 
     /** How long the single-value writes wait for the lock. */
@@ -639,14 +691,7 @@ namespace
 
         if (! absolute (home))
         {
-            home = {};
-            std::vector<char> buffer (16384);
-            passwd entry {};
-            passwd* found = nullptr;
-
-            if (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0
-                 && found != nullptr && found->pw_dir != nullptr)
-                home = juce::String::fromUTF8 (found->pw_dir);
+            home = homeOfThisUser (16384);
 
             if (! absolute (home))
                 return {};
@@ -654,6 +699,36 @@ namespace
 
         return juce::File (home).getChildFile (".config");
     }
+}
+
+juce::String homeOfThisUser (size_t firstBufferBytes)
+{
+    // A buffer too small for the account's line (a long comment field, say) is no failure: a
+    // larger one is tried, up to a size no account line reaches.
+    constexpr size_t largestBuffer = (size_t) 16 * 1024 * 1024;
+
+    for (auto size = juce::jmax ((size_t) 1, firstBufferBytes); size <= largestBuffer; size *= 2)
+    {
+        std::vector<char> buffer (size);
+        passwd entry {};
+        passwd* found = nullptr;
+        const auto error = ::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found);
+
+        if (error == ERANGE)
+            continue;
+
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr)
+            return {};
+
+        return juce::String::fromUTF8 (found->pw_dir);
+    }
+
+    return {};
+}
+
+void SettingsStore::setBeforeReplacing (void (*function)())
+{
+    beforeReplacing = function;
 }
 
 juce::File SettingsStore::getStoreFile()
@@ -669,7 +744,12 @@ juce::File SettingsStore::getStoreFile()
 juce::File SettingsStore::getLockFile()
 {
     const auto store = getStoreFile();
-    return store == juce::File() ? juce::File() : store.getSiblingFile ("registry.xml.lock");
+
+    if (store == juce::File())
+        return {};
+
+    const auto written = fileToWrite (store);
+    return written == juce::File() ? juce::File() : lockFileOf (written);
 }
 
 namespace
@@ -712,14 +792,20 @@ namespace
 
 juce::String SettingsStore::getValue (const juce::String& valuePath, const juce::String& defaultText)
 {
-    return guarded ([&] { return valueOf (readStore (getStoreFile()), valuePath, defaultText); }, defaultText);
+    return guarded ([&]
+                    {
+                        HeapGiveBack giveBack;
+                        return valueOf (readStore (getStoreFile(), giveBack), valuePath, defaultText);
+                    },
+                    defaultText);
 }
 
 juce::StringArray SettingsStore::getValues (const std::vector<std::pair<juce::String, juce::String>>& pathsAndDefaults)
 {
     return guarded ([&]
                     {
-                        const auto store = readStore (getStoreFile());
+                        HeapGiveBack giveBack;   // after the store's values are freed
+                        const auto store = readStore (getStoreFile(), giveBack);
                         juce::StringArray texts;
 
                         for (auto& [path, defaultText] : pathsAndDefaults)

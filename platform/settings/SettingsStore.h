@@ -20,11 +20,15 @@ namespace tarn::platform
     - written atomically (a new file renamed into place), so that a reader sees the old file or
       the new one, whole;
     - written only under a lock that serialises the threads of this process and the processes of
-      this user (a lock file in the same folder); a write that cannot get the lock in the time
-      it may wait leaves the file as it was;
+      this user: a flock on "<file>.lock" beside the file written, the only lock taken on it (on
+      NFS and SMB homes flock is a record lock on the whole file, and two kinds would conflict);
+      a write that cannot get the lock in the time it may wait leaves the file as it was, and a
+      writer whose lock file was removed or replaced meanwhile starts over;
     - re-read before every write, so that no value another instance wrote is lost;
-    - read and written in time proportional to its size, whatever it holds;
-    - written through a symbolic link to the file it points at, keeping that file's mode.
+    - read and written in time proportional to its size, whatever it holds; a write whose file
+      would be larger than the largest one read (64 MB) is refused;
+    - written through a symbolic link to the file it points at, keeping that file's mode; stores
+      linked to one file share its lock.
     Only an absolute $XDG_CONFIG_HOME or $HOME counts; without either the home folder that the
     password database gives is used, and without that nothing is stored.
     A missing or unreadable file reads as absent values, and so does a file above 64 MB, which is
@@ -40,7 +44,8 @@ struct SettingsStore
     {
         written,   // stored (or already so)
         busy,      // another writer held the lock all the time we could wait: try again later
-        failed     // cannot be stored (no folder, a file that cannot be read or replaced)
+        failed,    // cannot be stored (no folder, a file that cannot be read or replaced)
+        tooLarge   // the store would grow past the largest file it reads: left as it was
     };
 
     /** The values at these paths, read from one reading of the store, each as getValue gives it. */
@@ -63,7 +68,7 @@ struct SettingsStore
     /** The file that holds the store on this machine (none without a home folder). */
     static juce::File getStoreFile();
 
-    /** The file whose lock writers hold, beside the store. */
+    /** The file whose lock writers hold: beside the file written (the store, or the file it links to). */
     static juce::File getLockFile();
    #endif
 
@@ -72,9 +77,18 @@ private:
     // them through their access (tests/support/TestAccess.h).
     friend struct SettingsStoreTestAccess;
 
+    /** Makes every writer call the function just before it renames its new file into place. */
+    static void setBeforeReplacing (void (*function)());
+
     static bool setNumberValue (const juce::String& valuePath, juce::uint32 number);
     static bool setBinaryValue (const juce::String& valuePath, const juce::MemoryBlock& data);
     static bool deleteValue (const juce::String& valuePath);
 };
+
+#if ! JUCE_WINDOWS
+/** The home folder that the password database gives this process's user (nothing without one),
+    looked up with a buffer of firstBufferBytes that grows while the account's line does not fit. */
+juce::String homeOfThisUser (size_t firstBufferBytes);
+#endif
 
 } // namespace tarn::platform

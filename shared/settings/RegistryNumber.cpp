@@ -3,6 +3,8 @@
 
 #include <platform/settings/SettingsStore.h>
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -116,8 +118,9 @@ namespace
             return;
 
         const auto what = texts.empty() ? juce::String() : texts.front().first.upToLastOccurrenceOf ("\\", false, false);
-        const auto why = result == platform::SettingsStore::WriteResult::busy ? "another program held its lock"
-                                                                             : "it could not be written";
+        const auto why = result == platform::SettingsStore::WriteResult::busy     ? "another program held its lock"
+                       : result == platform::SettingsStore::WriteResult::tooLarge ? "the file would have grown past 64 MB"
+                                                                                  : "it could not be written";
        #if JUCE_WINDOWS
         const auto where = juce::String ("the registry");
        #else
@@ -126,6 +129,35 @@ namespace
         std::fprintf (stderr, "Tarn-well: the settings %s were not saved in %s: %s.\n",
                       what.toRawUTF8(), where.toRawUTF8(), why);
     }
+
+    /** How often a pending save is tried again. */
+    constexpr int retryIntervalMilliseconds = 100;
+
+    /** Tries a pending save again on the message thread until it is stored, whether or not an
+        editor is open. Started when a save goes pending; deleted with the framework's other
+        objects when the last instance goes (the last instance's own save replaces it). */
+    class PendingSaveRetry : public juce::Timer,
+                             public juce::DeletedAtShutdown
+    {
+    public:
+        PendingSaveRetry() = default;
+        ~PendingSaveRetry() override
+        {
+            stopTimer();
+            clearSingletonInstance();
+        }
+
+        void timerCallback() override
+        {
+            retryPendingSettingsSave();
+
+            if (! isSettingsSavePending())
+                stopTimer();
+        }
+
+        JUCE_DECLARE_SINGLETON (PendingSaveRetry, false)
+        JUCE_DECLARE_NON_COPYABLE (PendingSaveRetry)
+    };
 
     /** Writes the texts, or keeps them pending when the lock is held. */
     bool writeTexts (Texts texts, int waitMilliseconds, bool reportFailure)
@@ -143,6 +175,12 @@ namespace
         if (result == platform::SettingsStore::WriteResult::busy && ! reportFailure)
         {
             p.texts = std::move (texts);
+
+            // A host always runs the framework's message loop; without one no timer could fire.
+            if (! p.pending && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                if (auto* retry = PendingSaveRetry::getInstance())
+                    retry->startTimer (retryIntervalMilliseconds);
+
             p.pending = true;
             return false;
         }
@@ -153,6 +191,8 @@ namespace
         return false;
     }
 }
+
+JUCE_IMPLEMENT_SINGLETON (PendingSaveRetry)
 
 bool SettingsRegistry::save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept
 {

@@ -55,7 +55,8 @@ public:
 
     /** Writes these settings, all under one lock, with one reading and one writing of the store.
         A save that finds another writer holding the lock is kept pending (the newest save
-        replaces an older one) and retried by retryPendingSettingsSave() and at the next save;
+        replaces an older one) and retried on a timer of its own (on the message thread, every
+        100 ms, open editor or not) and at the next save;
         one that finally cannot be stored leaves the store as it was and says so once on stderr.
         Returns whether the values are stored now. Never throws. */
     bool save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept;
@@ -67,8 +68,8 @@ private:
     std::vector<Entry> table;
 };
 
-/** Writes the settings save that is still pending, if the store's lock is free now (the editors'
-    timer ticks call this). Message thread. */
+/** Writes the settings save that is still pending, if the store's lock is free now (the retry
+    timer calls this). Message thread. */
 void retryPendingSettingsSave() noexcept;
 
 /** Whether a settings save is pending; for tests. */

@@ -23,6 +23,13 @@ namespace tarn::platform
             return SettingsStore::setBinaryValue (valuePath, data);
         }
 
+        /** Runs the function in every writer just before it renames its new file into place
+            (nullptr: nothing). */
+        static void setBeforeReplacing (void (*f)())
+        {
+            SettingsStore::setBeforeReplacing (f);
+        }
+
         /** Removes a value; true when it is gone afterwards. */
         static bool deleteValue (const juce::String& valuePath)
         {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <shared/measurement/MeterFilter.h>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tarn::test
@@ -41,6 +44,31 @@ public:
 
 private:
     juce::String previousPath;
+};
+
+/** Sets an environment variable for the lifetime of the object (child processes inherit it). */
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* n, const juce::String& value) : name (n)
+    {
+        if (const char* old = std::getenv (n))
+            previous = old;
+
+        ::setenv (n, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous)
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
 };
 
 /** Bytes as "56 43 32 21 ..." for readable failures. */

@@ -16,6 +16,7 @@
 #include <support/TestAccess.h>
 
 using tarn::platform::SettingsStore;
+using tarn::test::ScopedEnvironment;
 
 namespace
 {
@@ -277,29 +278,6 @@ TEST_F (Store, ConcurrentThreadsLoseNothing)
 
 namespace
 {
-    /** Sets an environment variable for the lifetime of the object (child processes inherit it). */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* n, const juce::String& value) : name (n)
-        {
-            if (const char* old = std::getenv (n))
-                previous = old;
-
-            setenv (n, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (previous)
-                setenv (name, previous->c_str(), 1);
-            else
-                unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<std::string> previous;
-    };
-
     /** Starts a store_writer process that writes count values named prefix0, prefix1 ...
         (rounds times over, their texts changing length; the last round writes "0", "1" ...). */
     juce::ChildProcess* startWriter (juce::OwnedArray<juce::ChildProcess>& writers, const char* prefix, int count, int rounds = 1)
@@ -787,7 +765,9 @@ TEST_F (Store, ALinkedStoreIsWrittenThroughAndItsModeIsKept)
         EXPECT_EQ (info.st_mode & 07777, mode);
     }
 
-    EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);   // nothing left beside it
+    // Nothing left beside it but its lock.
+    EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_TRUE (dotfiles.getChildFile ("tarn-registry.xml.lock").existsAsFile());
 }
 
 TEST_F (Store, TemporariesOfKilledWritersAreRemovedAndNothingElse)

@@ -1,0 +1,395 @@
+// The settings store's writers meeting each other: on a network home, many at once, with their
+// lock file taken away, through links from two homes; and the limits of what a save writes.
+#include <platform/settings/SettingsStore.h>
+#include <platform/settings/StoreText.h>
+#include <shared/settings/RegistryNumber.h>
+#include <support/MessagePump.h>
+#include <support/TestAccess.h>
+#include <support/TestSupport.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using tarn::platform::SettingsStore;
+using tarn::test::ScopedEnvironment;
+
+namespace
+{
+    const juce::String key = "HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST\\";
+
+    struct StoreLock : public ::testing::Test
+    {
+        tarn::test::ScopedStoreFolder folder;
+    };
+
+    /** A lock file held through a descriptor of our own, as another process would hold it. */
+    struct Held
+    {
+        explicit Held (const juce::File& lockFile)
+            : fd (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+        {
+            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+                release();
+        }
+
+        ~Held()                     { release(); }
+        bool isHeld() const         { return fd >= 0; }
+        void release()              { if (fd >= 0) ::close (fd); fd = -1; }
+
+        int fd;
+    };
+
+    /** Waits (at most 10 s) until someone opens the file the watch was set on (or, on a folder,
+        creates a file in it). */
+    struct OpenWatch
+    {
+        explicit OpenWatch (const juce::File& f, uint32_t events = IN_OPEN)
+            : fd (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK)),
+              watch (fd >= 0 ? ::inotify_add_watch (fd, f.getFullPathName().toRawUTF8(), events) : -1) {}
+
+        ~OpenWatch()                { if (fd >= 0) ::close (fd); }
+
+        /** Whether anything happened so far, without waiting. */
+        bool hasSeenAny()
+        {
+            char events[4096];
+            return ::read (fd, events, sizeof (events)) > 0;
+        }
+
+        bool isWatching() const     { return watch >= 0; }
+
+        bool waitForOpen()
+        {
+            pollfd p { fd, POLLIN, 0 };
+
+            if (::poll (&p, 1, 10000) != 1)
+                return false;
+
+            char events[4096];
+            return ::read (fd, events, sizeof (events)) > 0;
+        }
+
+        int fd, watch;
+    };
+
+    /** store_writer processes (see tests/support/StoreWriter.cpp), started with the environment
+        in force when each starts. */
+    struct Writers
+    {
+        juce::ChildProcess* start (const juce::StringArray& arguments)
+        {
+            auto* w = processes.add (new juce::ChildProcess());
+            return w->start (arguments) ? w : nullptr;
+        }
+
+        /** Whether every one ends (within a minute) with exit code 0. */
+        bool allSucceed()
+        {
+            bool ok = true;
+
+            for (auto* w : processes)
+                ok = w->waitForProcessToFinish (60000) && w->getExitCode() == 0 && ok;
+
+            return ok;
+        }
+
+        juce::OwnedArray<juce::ChildProcess> processes;
+    };
+
+    /** Preloads the stand-in for a network home into the processes started while it lives (a
+        build with AddressSanitizer lets it go first). */
+    struct NetworkHome
+    {
+        explicit NetworkHome (bool blindWatches)
+            : preload ("LD_PRELOAD", TARN_NETWORK_HOME_SHIM),
+              sanitizer ("ASAN_OPTIONS", juce::String (std::getenv ("ASAN_OPTIONS")) + ":verify_asan_link_order=0"),
+              blind ("TARN_SHIM_BLIND_WATCHES", blindWatches ? "1" : "")
+        {
+            if (! blindWatches)
+                ::unsetenv ("TARN_SHIM_BLIND_WATCHES");
+        }
+
+        ScopedEnvironment preload, sanitizer, blind;
+    };
+}
+
+TEST_F (StoreLock, SavesOnANetworkHomeAreStored)
+{
+    // There flock is a record lock on the whole file: a writer that also took a record lock of
+    // its own on the lock file conflicted with itself, and every save gave up after its wait.
+    const NetworkHome network (false);
+    Writers writers;
+    auto* w = writers.start ({ TARN_STORE_WRITER, "--saves", "n", "5", "8", "1500" });
+    ASSERT_NE (w, nullptr);
+
+    const auto said = w->readAllProcessOutput();
+    EXPECT_TRUE (writers.allSucceed()) << said;
+
+    for (int s = 0; s < 5; ++s)
+        for (int v = 0; v < 8; ++v)
+            EXPECT_EQ (SettingsStore::getValue (key + "n" + juce::String (s) + "_" + juce::String (v), "lost"), juce::String (v));
+}
+
+TEST_F (StoreLock, SixtyFourClosesAtOnceLoseNoSave)
+{
+    // Sixty-four instances closing at the same moment, each saving eight values and waiting at
+    // most what the last instance waits: in a local home, and in a network home where nothing
+    // tells a waiter that the lock was let go (only its own pauses bring it back).
+    struct Case { const char* name; bool network; };
+
+    for (auto c : { Case { "local", false }, Case { "network", true } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto home = folder.folder().getChildFile (c.name);   // a fresh store, folders and all
+        const ScopedEnvironment config ("XDG_CONFIG_HOME", home.getFullPathName());
+        std::optional<NetworkHome> network;
+
+        if (c.network)
+            network.emplace (true);
+
+        // They wait at a gate (a shared lock on a file of ours) until all are ready.
+        const auto gate = folder.folder().getChildFile (juce::String ("gate-") + c.name);
+        ASSERT_TRUE (gate.replaceWithText ("gate"));
+        const int gateFd = ::open (gate.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ (::flock (gateFd, LOCK_EX), 0);
+
+        Writers writers;
+
+        for (int i = 0; i < 64; ++i)
+        {
+            auto* w = writers.start ({ TARN_STORE_WRITER, "--saves", "c" + juce::String (i) + "_", "1", "8", "1500",
+                                       gate.getFullPathName() });
+            ASSERT_NE (w, nullptr);
+            char ready[7] = {};
+            ASSERT_EQ (w->readProcessOutput (ready, 6), 6);
+            ASSERT_STREQ (ready, "ready\n");
+        }
+
+        ::close (gateFd);
+        EXPECT_TRUE (writers.allSucceed());
+
+        for (int i = 0; i < 64; ++i)
+            for (int v = 0; v < 8; ++v)
+                EXPECT_EQ (SettingsStore::getValue (key + "c" + juce::String (i) + "_0_" + juce::String (v), "lost"), juce::String (v))
+                    << "writer " << i;
+    }
+}
+
+TEST_F (StoreLock, AWaitingThreadWhoseLockFileWasReplacedTakesTheNewOne)
+{
+    // A writer waits for the lock file another holds; someone removes the file and a later
+    // writer creates a new one and takes it. When the first holder lets go, the waiter must not
+    // write: it holds a lock nobody else can find, while the later writer writes.
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    const auto lockFile = SettingsStore::getLockFile();
+
+    Held first (lockFile);
+    ASSERT_TRUE (first.isHeld());
+    OpenWatch openedFirst (lockFile);
+    ASSERT_TRUE (openedFirst.isWatching());
+
+    std::atomic<bool> done { false };
+    SettingsStore::WriteResult result = SettingsStore::WriteResult::failed;
+    std::thread waiter ([&]
+    {
+        result = SettingsStore::setValues ({ { key + "w", "1" } }, 30000);
+        done = true;
+    });
+
+    ASSERT_TRUE (openedFirst.waitForOpen());   // the waiter has the first file open
+
+    ASSERT_EQ (::unlink (lockFile.getFullPathName().toRawUTF8()), 0);
+    Held later (lockFile);
+    ASSERT_TRUE (later.isHeld());
+    OpenWatch openedLater (lockFile), created (lockFile.getParentDirectory(), IN_CREATE);
+    ASSERT_TRUE (openedLater.isWatching());
+
+    first.release();
+    EXPECT_TRUE (openedLater.waitForOpen());   // the waiter went on to the new file
+    EXPECT_FALSE (created.hasSeenAny());       // without writing anything under the old one
+    EXPECT_FALSE (done.load());
+    EXPECT_EQ (SettingsStore::getValue (key + "w", "absent"), "absent");
+
+    later.release();
+    waiter.join();
+    EXPECT_EQ (result, SettingsStore::WriteResult::written);
+    EXPECT_EQ (SettingsStore::getValue (key + "w", "lost"), "1");
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+}
+
+namespace
+{
+    int replacements = 0;
+
+    /** Just before the writer renames its file: the lock file is removed and made anew, and
+        another writer, holding the new one, stores a value of its own. */
+    void anotherWriterTakesANewLockFile()
+    {
+        if (replacements++ > 0)
+            return;
+
+        const auto lockFile = SettingsStore::getLockFile();
+        ::unlink (lockFile.getFullPathName().toRawUTF8());
+        lockFile.create();
+
+        const auto store = SettingsStore::getStoreFile();
+        juce::MemoryBlock bytes;
+        store.loadFileAsData (bytes);
+        auto text = tarn::platform::StoreText::parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        text.set (key + "other", "sz:2");
+        store.replaceWithText (text.toXml());
+    }
+}
+
+TEST_F (StoreLock, AWriterWhoseLockFileWasReplacedBeforeItRenamedStartsOver)
+{
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+
+    replacements = 0;
+    tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (anotherWriterTakesANewLockFile);
+    const auto result = SettingsStore::setValues ({ { key + "mine", "1" } }, 2000);
+    tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (nullptr);
+
+    EXPECT_EQ (result, SettingsStore::WriteResult::written);
+    EXPECT_EQ (replacements, 2);   // it wrote its file a second time, under the new lock
+    EXPECT_EQ (SettingsStore::getValue (key + "other", "lost"), "2");
+    EXPECT_EQ (SettingsStore::getValue (key + "mine", "lost"), "1");
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+}
+
+TEST_F (StoreLock, StoresLinkedFromTwoHomesShareOneLock)
+{
+    // Two config folders whose registry.xml both link to one dotfile: the lock belongs beside
+    // the file written, or each home's writers lock apart and overwrite each other.
+    const auto dotfiles = folder.folder().getChildFile ("dotfiles");
+    ASSERT_TRUE (dotfiles.createDirectory());
+    const auto target = dotfiles.getChildFile ("tarn.xml");
+    ASSERT_TRUE (target.replaceWithText (""));
+
+    const juce::File homes[] = { folder.folder().getChildFile ("one"), folder.folder().getChildFile ("two") };
+    Writers writers;
+
+    for (auto& home : homes)
+    {
+        const auto store = home.getChildFile ("Tarn-well/registry.xml");
+        ASSERT_TRUE (store.getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), store.getFullPathName().toRawUTF8()), 0);
+
+        const ScopedEnvironment config ("XDG_CONFIG_HOME", home.getFullPathName());
+        EXPECT_EQ (SettingsStore::getLockFile(), dotfiles.getChildFile ("tarn.xml.lock"));
+
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NE (writers.start ({ TARN_STORE_WRITER, home.getFileName() + juce::String (i) + "_", "40" }), nullptr);
+    }
+
+    EXPECT_TRUE (writers.allSucceed());
+    const ScopedEnvironment config ("XDG_CONFIG_HOME", homes[0].getFullPathName());
+
+    for (auto& home : homes)
+        for (int i = 0; i < 4; ++i)
+            for (int v = 0; v < 40; ++v)
+                EXPECT_EQ (SettingsStore::getValue (key + home.getFileName() + juce::String (i) + "_" + juce::String (v), "lost"),
+                           juce::String (v)) << home.getFileName() << i << "_" << v;
+}
+
+TEST_F (StoreLock, TheMessageThreadNeverWaitsForAnotherThreadsSave)
+{
+    // Another thread of this process waits for the lock that another program holds: a save on
+    // the message thread must not wait behind it, but stay pending.
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    Held other (SettingsStore::getLockFile());
+    ASSERT_TRUE (other.isHeld());
+    OpenWatch opened (SettingsStore::getLockFile());
+
+    std::atomic<bool> done { false };
+    std::thread closing ([&]
+    {
+        SettingsStore::setValues ({ { key + "b", "1" } }, 30000);
+        done = true;
+    });
+
+    ASSERT_TRUE (opened.waitForOpen());   // the other thread is waiting for the lock
+    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+    EXPECT_FALSE (registry.save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
+    EXPECT_FALSE (done.load());
+    EXPECT_TRUE (tarn::isSettingsSavePending());
+
+    other.release();
+    closing.join();
+    tarn::retryPendingSettingsSave();
+    EXPECT_FALSE (tarn::isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.25");
+}
+
+TEST_F (StoreLock, APendingSaveIsRetriedOnTheTimerThreadsTickWithNoEditorOpen)
+{
+    // The save of a back face left while another program held the lock: with no editor open it
+    // waited for the instance to close. The store's own timer stores it once the lock is free.
+    const juce::ScopedJuceInitialiser_GUI gui;
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+
+    {
+        Held other (SettingsStore::getLockFile());
+        ASSERT_TRUE (other.isHeld());
+        EXPECT_FALSE (registry.save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
+        EXPECT_TRUE (tarn::isSettingsSavePending());
+    }
+
+    // Only the message loop runs now: no editor, no other save.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+
+    while (tarn::isSettingsSavePending() && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        tarn::test::deliverPostedMessages();
+        juce::Thread::sleep (5);
+    }
+
+    EXPECT_FALSE (tarn::isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.25");
+}
+
+//==============================================================================
+TEST_F (StoreLock, ASaveThatWouldGrowPastTheLargestStoreReadIsRefused)
+{
+    // A compact store just under the limit: written out again with one more large value it
+    // would pass it, and the next read would take it for damaged and lose every value.
+    const auto store = folder.storeFile();
+    ASSERT_TRUE (store.getParentDirectory().createDirectory());
+    const std::string big ((size_t) 64 * 1024 * 1024 - 2000, 'x');
+    const auto compact = "<PROPERTIES><VALUE name=\"" + (key + "big").toStdString() + "\" val=\"sz:" + big
+                       + "\"/><VALUE name=\"" + (key + "ref").toStdString() + "\" val=\"sz:0.25\"/></PROPERTIES>";
+    ASSERT_LT (compact.size(), (size_t) 64 * 1024 * 1024);
+    ASSERT_TRUE (store.replaceWithData (compact.data(), compact.size()));
+
+    EXPECT_EQ (SettingsStore::setValues ({ { key + "more", juce::String::repeatedString ("y", 4096) } }, 2000),
+               SettingsStore::WriteResult::tooLarge);
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (store.loadFileAsData (after));
+    EXPECT_TRUE (after == juce::MemoryBlock (compact.data(), compact.size()));
+    EXPECT_EQ (SettingsStore::getValue (key + "ref", "absent"), "0.25");
+
+    // A value that keeps it within the limit is stored.
+    EXPECT_EQ (SettingsStore::setValues ({ { key + "ref", "0.5" } }, 2000), SettingsStore::WriteResult::written);
+    EXPECT_EQ (SettingsStore::getValue (key + "ref", "absent"), "0.5");
+    EXPECT_LE (store.getSize(), (juce::int64) 64 * 1024 * 1024);
+}
+
+TEST (StoreHome, TheAccountsLineIsReadWhateverItsLength)
+{
+    // A buffer too small for the account's line failed for every account after such a line.
+    const auto home = tarn::platform::homeOfThisUser (16384);
+    ASSERT_TRUE (home.startsWithChar ('/'));
+
+    for (size_t first : { (size_t) 1, (size_t) 7, (size_t) 64 })
+        EXPECT_EQ (tarn::platform::homeOfThisUser (first), home) << first;
+}
