@@ -27,65 +27,7 @@ namespace
             || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
-    void appendUtf8 (std::string& out, juce::juce_wchar c)
-    {
-        char bytes[8] = {};
-        const auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
-        juce::CharPointer_UTF8 (bytes).write (c);
-        out.append (bytes, n);
-    }
-
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
-
-    /** The character an entity at the start of the text stands for, and its length; a length of
-        0 when the text starts with no entity the parser knows. */
-    std::pair<juce::juce_wchar, size_t> entityAt (std::string_view s)
-    {
-        const auto startsWithIgnoringCase = [s] (std::string_view word)
-        {
-            if (s.size() < word.size())
-                return false;
-
-            for (size_t i = 0; i < word.size(); ++i)
-                if (std::tolower ((unsigned char) s[i]) != word[i])
-                    return false;
-
-            return true;
-        };
-
-        const std::pair<const char*, juce::juce_wchar> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
-                                                                   { "&lt;", '<' }, { "&gt;", '>' } };
-
-        for (auto& [word, c] : named)
-            if (startsWithIgnoringCase (word))
-                return { c, std::strlen (word) };
-
-        if (s.size() < 4 || s[1] != '#')
-            return { 0, 0 };
-
-        const bool hex = s[2] == 'x' || s[2] == 'X';
-        const size_t maxDigits = hex ? 8 : 12;
-        size_t k = hex ? 3 : 2;
-        const auto firstDigit = k;
-        juce::int64 code = 0;
-
-        for (; k < s.size() && k - firstDigit < maxDigits; ++k)
-        {
-            const auto d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) s[k])
-                               : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
-
-            if (d < 0)
-                break;
-
-            code = code * (hex ? 16 : 10) + d;
-        }
-
-        if (k == firstDigit || k >= s.size() || s[k] != ';')
-            return { 0, 0 };
-
-        const bool valid = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
-        return { valid ? (juce::juce_wchar) code : (juce::juce_wchar) 0xfffd, k + 1 };
-    }
 
     /** An attribute value or name as the parser would read it from damaged text, repaired:
         bytes that are no UTF-8 (zero bytes too) read as U+FFFD, entities other than XML's own
@@ -99,11 +41,8 @@ namespace
         {
             if (raw[i] == '&')
             {
-                const auto [c, length] = entityAt (raw.substr (i));
-
-                if (length > 0)
+                if (const auto length = appendEntityAt (out, raw.substr (i)))
                 {
-                    appendUtf8 (out, c);
                     i += length;
                     continue;
                 }
@@ -135,19 +74,23 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        // Only the names the store itself uses reach the parser (see withOnlyNames).
-        const auto kept = withOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute });
-
-        if (auto xml = kept ? juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size())) : nullptr)
+        // Only the names the store itself uses reach the parser (see parseWithOnlyNames).
+        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }))
         {
             if (xml->hasTagName (fileTag))
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());
 
-                for (auto* e : xml->getChildWithTagNameIterator (valueTag))
-                    if (e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
+                // Each element goes as soon as it is read: the tree and the values it turns into
+                // are never both whole.
+                while (auto* e = xml->getFirstChildElement())
+                {
+                    if (e->hasTagName (valueTag) && e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
                         result.set (e->getStringAttribute (nameAttribute), e->getStringAttribute (valueAttribute));
+
+                    xml->removeChildElement (e, true);
+                }
 
                 return result;
             }

@@ -681,6 +681,12 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         { "descending tags in a store", [&] (bool c) { return storeOf (emptyElements (names (c))); }, parseStore },
         { "descending tags in a chunk", [&] (bool c) { return "<T hold=\"1\">" + emptyElements (names (c)) + "</T>"; }, readChunk },
         { "descending attributes in a chunk", [&] (bool c) { return "<T" + attributes (names (c)) + " hold=\"1\"/>"; }, readChunk },
+        // Values of many entities: the parser appended each to what it read before and measured
+        // it again. "1a&a&..." reads as 1, as "1aaa..." does.
+        { "entities in a chunk value", [] (bool c) { return "<T hold=\"1" + times (c ? "a&amp;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
+        { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
+        { "references in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&#x41;" : "AAAAAA", 100000) + "\"/>"); }, parseStore },
+        { "entities in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&lt;&quot;" : "aaaaaaaaaa", 60000) + "\"/>"); }, parseStore },
     };
 
     // Names that earlier texts left in the table (as a host's other work would) make each move
@@ -712,6 +718,67 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         }
 
         EXPECT_LT (crafted, 4.0 * plain + 0.002) << c.what << ": " << crafted << " s against " << plain << " s";
+    }
+}
+
+TEST (StoreText, EntitiesInValuesReadAsTheParserReadsThem)
+{
+    // Values are decoded before the parser sees them: each must read as the parser reads it, in
+    // a chunk and in the store, except that a reference to a code that is no character reads as
+    // U+FFFD.
+    struct Case { const char* raw; const char* read; };
+
+    const Case cases[] =
+    {
+        { "&AMP;&Lt;&gT;&QuOt;&aPoS;&amp;", "&<>\"'&" },
+        { "&#65;&#x42;&#X43;&#x00000044;&#000000000069;", "ABCDE" },
+        { "&#xe9;&#x20AC;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" },
+        { "&amp;x", "&x" },
+        { "x&gt;", "x>" },
+        { "&lt;", "<" },
+        { "&amp;amp;", "&amp;" },
+        { "\xc3\xa9&amp;\xc3\xbc 0", "\xc3\xa9&\xc3\xbc 0" },
+        { "&#0;&#xD800;&#xdfff;&#x110000;&#xFFFFFFFF;&#999999999999;", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "0", "0" },
+        { "", "" },
+    };
+
+    // All in one store, each value between others that look like what stands in for a value
+    // while the parser reads (an index), with an entity in a name too, and kept names with
+    // entities where the store reads nothing: on the document element and inside an element of
+    // another name.
+    std::string body = "<other val=\"&lt;1\" name=\"&amp;\"><VALUE name=\"&amp;\" val=\"&gt;\"/></other>";
+    std::vector<std::pair<juce::String, juce::String>> expected;
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto n = std::to_string (i);
+        body += "<VALUE name=\"c" + n + "&amp;\" val=\"" + cases[i].raw + "\"/><VALUE name=\"" + n + "\" val=\"" + n + "\"/>";
+        expected.emplace_back (juce::String ("c" + n + "&"), juce::String::fromUTF8 (cases[i].read));
+        expected.emplace_back (juce::String (n), juce::String (n));
+    }
+
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES name=\"&quot;0\">" + body + "</PROPERTIES>\n";
+    const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
+    EXPECT_FALSE (store.wasDamaged());
+    EXPECT_EQ (store.getValues(), expected);
+
+    for (auto& c : cases)
+    {
+        const std::string xml = std::string ("<T LRMS=\"&amp;\" x=\"&lt;\" hold='") + c.raw + "' Hold=\"&gt;\"><a hold=\"&amp;\"/></T>";
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (tarn::StateChunk::magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        memcpy (b.getData(), header, 8);
+        memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+
+        const auto element = tarn::StateChunk::parse (b.getData(), (int) b.getSize());
+        ASSERT_NE (element, nullptr) << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("hold"), juce::String::fromUTF8 (c.read)) << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("Hold"), ">") << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("LRMS"), "&") << c.raw;
+        ASSERT_NE (element->getFirstChildElement(), nullptr);
+        EXPECT_EQ (element->getFirstChildElement()->getStringAttribute ("hold"), "&") << c.raw;
     }
 }
 
