@@ -193,6 +193,114 @@ TEST_F (Store, DamagedOriginalsAreKeptAsideWithoutOverwritingEarlierOnes)
         EXPECT_EQ (bytesOf (aside[i]), juce::MemoryBlock (damaged[(size_t) i + 2].data(), damaged[(size_t) i + 2].size())) << i;
 }
 
+TEST (StoreText, DamagedFileIsReadOnlyWhereAReaderWouldRead)
+{
+    // A Latin-1 byte in a comment makes each file damaged; the value 0.25 stands where a reader
+    // finds it, and a decoy of 0.75 where a reader finds nothing (the later of two values wins,
+    // so each decoy is tried after the real value and before it).
+    const std::string latin1 = "<!-- caf\xe9 -->";
+    const std::string real = "<VALUE name=\"K\" val=\"sz:0.25\"/>";
+    const std::string decoy = "<VALUE name=\"K\" val=\"sz:0.75\"/>";
+
+    struct Case { const char* what; std::string before, after; };
+
+    const Case places[] =
+    {
+        { "comment", "<!-- ", " -->" },
+        { "CDATA section", "<![CDATA[", "]]>" },
+        { "processing instruction", "<?note ", " ?>" },
+        { "element", "<group>", "</group>" },
+        { "element inside an element", "<group><g>", "</g></group>" },
+        { "element left open inside one closed", "<group><g>", "</group>" },
+        { "open value element", "<VALUE name=\"L\" val=\"sz:1\">", "</VALUE>" },
+    };
+
+    const auto fileOf = [&latin1] (const std::string& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + latin1 + "\n<PROPERTIES>\n" + body + "\n</PROPERTIES>\n";
+    };
+
+    std::vector<std::pair<std::string, std::string>> files;
+
+    for (auto& p : places)
+    {
+        files.emplace_back (std::string (p.what) + ", after", fileOf (real + p.before + decoy + p.after));
+        files.emplace_back (std::string (p.what) + ", before", fileOf (p.before + decoy + p.after + real));
+    }
+
+    files.emplace_back ("document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [ <!ENTITY e \"" + decoy + "\"> ]>\n"
+                                         + latin1 + "<PROPERTIES>" + real + "</PROPERTIES>");
+    files.emplace_back ("no document element", latin1 + real + "<group>" + decoy + "</group>");
+
+    for (auto& [what, file] : files)
+    {
+        const auto store = tarn::platform::StoreText::parse (file.data(), file.size());
+        EXPECT_TRUE (store.wasDamaged()) << what;
+        const auto* value = store.find ("K");
+        ASSERT_NE (value, nullptr) << what;
+        EXPECT_EQ (*value, "sz:0.25") << what;
+    }
+}
+
+TEST_F (Store, AStoreSavedAsUtf16IsRead)
+{
+    // An editor may save the store as UTF-16, with its byte order mark: every value reads as it
+    // was, and the next save writes it as UTF-8 again, with nothing lost to set aside. Where it
+    // holds something that is no UTF-16, it is damaged, and set aside.
+    auto values = usersValues();
+    values.emplace_back (key + "text", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80 <&>")));
+    values.emplace_back (key + "comma", "a,b");
+
+    for (auto& [name, value] : values)
+        ASSERT_TRUE (SettingsStore::setValue (name, value));
+
+    const auto utf8 = folder.storeFile().loadFileAsString();
+
+    const auto utf16 = [&utf8] (bool bigEndian, bool loneSurrogate)
+    {
+        std::string bytes;
+        const auto add = [&] (juce::uint32 unit)
+        {
+            bytes += (char) (bigEndian ? unit >> 8 : unit & 0xff);
+            bytes += (char) (bigEndian ? unit & 0xff : unit >> 8);
+        };
+
+        add (0xfeff);
+
+        for (auto p = utf8.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+
+            if (c == ',' && loneSurrogate)   // no comma in the file but this one, in a value
+                add (0xdc00);
+            else if (c >= 0x10000)
+                add (0xd800 + ((c - 0x10000) >> 10)), add (0xdc00 + ((c - 0x10000) & 0x3ff));
+            else
+                add (c);
+        }
+
+        return bytes;
+    };
+
+    struct Case { const char* what; bool bigEndian, loneSurrogate; };
+
+    for (auto c : { Case { "little-endian", false, false }, Case { "big-endian", true, false }, Case { "lone surrogate", true, true } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = keptAside (folder.storeFile()).size();
+        const auto file = utf16 (c.bigEndian, c.loneSurrogate);
+        writeBytes (folder.storeFile(), file);
+
+        for (auto& [name, value] : values)
+            EXPECT_EQ (SettingsStore::getValue (name, "lost"), name.endsWith ("comma") && c.loneSurrogate
+                                                                   ? juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b")) : value);
+
+        ASSERT_TRUE (SettingsStore::setValue (key + "comma", "a,b"));
+        EXPECT_TRUE (folder.storeFile().loadFileAsString().startsWith ("<?xml"));
+        EXPECT_EQ (keptAside (folder.storeFile()).size(), before + (c.loneSurrogate ? 1 : 0));
+    }
+}
+
 TEST_F (Store, DeeplyNestedFileIsDamagedNotFatal)
 {
     // Read by every plug-in's constructor: 100 000 nested elements overflowed its stack.
