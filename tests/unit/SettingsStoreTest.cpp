@@ -207,12 +207,13 @@ TEST (StoreText, DamagedFileIsReadOnlyWhereAReaderWouldRead)
     const Case places[] =
     {
         { "comment", "<!-- ", " -->" },
-        { "CDATA section", "<![CDATA[", "]]>" },
+        { "CDATA section", "<![CDATA[if a > b: ", "]]>" },
         { "processing instruction", "<?note ", " ?>" },
         { "element", "<group>", "</group>" },
         { "element inside an element", "<group><g>", "</g></group>" },
         { "element left open inside one closed", "<group><g>", "</group>" },
         { "open value element", "<VALUE name=\"L\" val=\"sz:1\">", "</VALUE>" },
+        { "declaration", "<!DOCTYPE PROPERTIES [ <!ENTITY e \"", "\"> ]>" },
     };
 
     const auto fileOf = [&latin1] (const std::string& body)
@@ -228,8 +229,6 @@ TEST (StoreText, DamagedFileIsReadOnlyWhereAReaderWouldRead)
         files.emplace_back (std::string (p.what) + ", before", fileOf (p.before + decoy + p.after + real));
     }
 
-    files.emplace_back ("document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [ <!ENTITY e \"" + decoy + "\"> ]>\n"
-                                         + latin1 + "<PROPERTIES>" + real + "</PROPERTIES>");
     files.emplace_back ("no document element", latin1 + real + "<group>" + decoy + "</group>");
 
     for (auto& [what, file] : files)
