@@ -864,6 +864,9 @@ namespace
     bool putValuesBack (juce::XmlElement& e, std::vector<std::pair<size_t, std::string>>& values,
                         size_t& attribute, size_t& next)
     {
+        if (e.isTextElement())
+            return true;   // its text is held as an attribute, which the text never had
+
         for (int i = 0; next < values.size() && i < e.getNumAttributes(); ++i, ++attribute)
         {
             if (values[next].first != attribute)

@@ -853,8 +853,8 @@ TEST (StoreText, EntitiesInValuesReadAsTheParserReadsThem)
     // All in one store, each value between others that look like what stands in for a value
     // while the parser reads (an index), with an entity in a name too, and kept names with
     // entities where the store reads nothing: on the document element and inside an element of
-    // another name.
-    std::string body = "<other val=\"&lt;1\" name=\"&amp;\"><VALUE name=\"&amp;\" val=\"&gt;\"/></other>";
+    // another name; text and a CDATA section come first.
+    std::string body = "text <![CDATA[x]]><other val=\"&lt;1\" name=\"&amp;\"><VALUE name=\"&amp;\" val=\"&gt;\"/></other>";
     std::vector<std::pair<juce::String, juce::String>> expected;
 
     for (size_t i = 0; i < std::size (cases); ++i)
@@ -872,7 +872,7 @@ TEST (StoreText, EntitiesInValuesReadAsTheParserReadsThem)
 
     for (auto& c : cases)
     {
-        const std::string xml = std::string ("<T LRMS=\"&amp;\" x=\"&lt;\" hold='") + c.raw + "' Hold=\"&gt;\"><a hold=\"&amp;\"/></T>";
+        const std::string xml = std::string ("<T LRMS=\"&amp;\" x=\"&lt;\" hold='") + c.raw + "' Hold=\"&gt;\">text<a hold=\"&amp;\"/></T>";
         juce::MemoryBlock b (xml.size() + 9, true);
         const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (tarn::StateChunk::magic),
                                          juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
@@ -884,8 +884,8 @@ TEST (StoreText, EntitiesInValuesReadAsTheParserReadsThem)
         EXPECT_EQ (element->getStringAttribute ("hold"), juce::String::fromUTF8 (c.read)) << c.raw;
         EXPECT_EQ (element->getStringAttribute ("Hold"), ">") << c.raw;
         EXPECT_EQ (element->getStringAttribute ("LRMS"), "&") << c.raw;
-        ASSERT_NE (element->getFirstChildElement(), nullptr);
-        EXPECT_EQ (element->getFirstChildElement()->getStringAttribute ("hold"), "&") << c.raw;
+        ASSERT_NE (element->getChildByName ("x"), nullptr);
+        EXPECT_EQ (element->getChildByName ("x")->getStringAttribute ("hold"), "&") << c.raw;
     }
 }
 
