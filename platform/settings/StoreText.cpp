@@ -204,9 +204,9 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
         if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipPast (pos + 9, "]]>"); continue; }
         if (s.compare (pos, 2, "<?") == 0)              { pos = skipPast (pos + 2, "?>"); continue; }
 
-        if (s.compare (pos, 2, "<!") == 0)
+        if (s.compare (pos, 9, "<!DOCTYPE") == 0)
         {
-            // A declaration, with the declarations inside it, as the parser skips a DOCTYPE.
+            // With the declarations inside it, as the parser skips it.
             size_t depth = 0;
 
             for (; pos < s.size(); ++pos)
@@ -220,6 +220,8 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
             pos = pos < s.size() ? pos + 1 : std::string_view::npos;
             continue;
         }
+
+        if (s.compare (pos, 2, "<!") == 0)   { pos = skipPast (pos + 2, ">"); continue; }   // another declaration
 
         const bool endTag = s.compare (pos, 2, "</") == 0;
         auto k = pos + (endTag ? 2 : 1);

@@ -213,7 +213,8 @@ TEST (StoreText, DamagedFileIsReadOnlyWhereAReaderWouldRead)
         { "element inside an element", "<group><g>", "</g></group>" },
         { "element left open inside one closed", "<group><g>", "</group>" },
         { "open value element", "<VALUE name=\"L\" val=\"sz:1\">", "</VALUE>" },
-        { "declaration", "<!DOCTYPE PROPERTIES [ <!ENTITY e \"", "\"> ]>" },
+        { "document type", "<!DOCTYPE PROPERTIES [ <!ENTITY e \"x\"> ", " ]>" },
+        { "declaration", "<!ENTITY e \"", "\">" },
     };
 
     const auto fileOf = [&latin1] (const std::string& body)
