@@ -11,5 +11,5 @@ cmake --build "$build" --target unit_tests library_tests store_writer -j"$(nproc
 
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"$build/tests/unit_tests" --gtest_filter='Store.*:StateChunk.*:SafeXml.*'
+"$build/tests/unit_tests" --gtest_filter='Store.*:StoreText.*:StateChunk.*:SafeXml.*'
 "$build/tests/library_tests" --gtest_filter='*Careless*:*NullBuffers*:*Impossible*:*Chunk*:*Nested*'

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,65 +28,7 @@ namespace
             || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
-    void appendUtf8 (std::string& out, juce::juce_wchar c)
-    {
-        char bytes[8] = {};
-        const auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
-        juce::CharPointer_UTF8 (bytes).write (c);
-        out.append (bytes, n);
-    }
-
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
-
-    /** The character an entity at the start of the text stands for, and its length; a length of
-        0 when the text starts with no entity the parser knows. */
-    std::pair<juce::juce_wchar, size_t> entityAt (std::string_view s)
-    {
-        const auto startsWithIgnoringCase = [s] (std::string_view word)
-        {
-            if (s.size() < word.size())
-                return false;
-
-            for (size_t i = 0; i < word.size(); ++i)
-                if (std::tolower ((unsigned char) s[i]) != word[i])
-                    return false;
-
-            return true;
-        };
-
-        const std::pair<const char*, juce::juce_wchar> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
-                                                                   { "&lt;", '<' }, { "&gt;", '>' } };
-
-        for (auto& [word, c] : named)
-            if (startsWithIgnoringCase (word))
-                return { c, std::strlen (word) };
-
-        if (s.size() < 4 || s[1] != '#')
-            return { 0, 0 };
-
-        const bool hex = s[2] == 'x' || s[2] == 'X';
-        const size_t maxDigits = hex ? 8 : 12;
-        size_t k = hex ? 3 : 2;
-        const auto firstDigit = k;
-        juce::int64 code = 0;
-
-        for (; k < s.size() && k - firstDigit < maxDigits; ++k)
-        {
-            const auto d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) s[k])
-                               : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
-
-            if (d < 0)
-                break;
-
-            code = code * (hex ? 16 : 10) + d;
-        }
-
-        if (k == firstDigit || k >= s.size() || s[k] != ';')
-            return { 0, 0 };
-
-        const bool valid = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
-        return { valid ? (juce::juce_wchar) code : (juce::juce_wchar) 0xfffd, k + 1 };
-    }
 
     /** An attribute value or name as the parser would read it from damaged text, repaired:
         bytes that are no UTF-8 (zero bytes too) read as U+FFFD, entities other than XML's own
@@ -99,11 +42,8 @@ namespace
         {
             if (raw[i] == '&')
             {
-                const auto [c, length] = entityAt (raw.substr (i));
-
-                if (length > 0)
+                if (const auto length = appendEntityAt (out, raw.substr (i)))
                 {
-                    appendUtf8 (out, c);
                     i += length;
                     continue;
                 }
@@ -125,6 +65,46 @@ namespace
 
         return juce::String::fromUTF8 (out.data(), (int) out.size());
     }
+
+    /** UTF-16 text (without its byte order mark) in UTF-8; lossy tells whether anything in it
+        was no UTF-16 (a lone surrogate, an odd byte at the end) and read as U+FFFD. */
+    std::string utf8FromUtf16 (const unsigned char* b, size_t n, bool bigEndian, bool& lossy)
+    {
+        std::string out;
+        out.reserve (n / 2 * 3 / 2 + 3);
+        lossy = n % 2 != 0;   // an odd byte at the end
+
+        const auto unitAt = [b, bigEndian] (size_t i)
+        {
+            return bigEndian ? (char32_t) ((b[i] << 8) | b[i + 1]) : (char32_t) ((b[i + 1] << 8) | b[i]);
+        };
+
+        for (size_t i = 0; i + 1 < n; i += 2)
+        {
+            auto c = unitAt (i);
+
+            if (c >= 0xd800 && c <= 0xdbff && i + 3 < n && unitAt (i + 2) >= 0xdc00 && unitAt (i + 2) <= 0xdfff)
+            {
+                c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (i + 2) - 0xdc00);
+                i += 2;
+            }
+            else if (c >= 0xd800 && c <= 0xdfff)
+            {
+                c = 0xfffd;
+                lossy = true;
+            }
+
+            char utf8[4] = {};
+            const auto length = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor ((juce::juce_wchar) c);
+            juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) c);
+            out.append (utf8, length);
+        }
+
+        if (n % 2 != 0)
+            out += replacementCharacter;
+
+        return out;
+    }
 }
 
 //==============================================================================
@@ -133,21 +113,38 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
     if (text == nullptr || numBytes == 0)
         return {};   // no file yet, or an empty one: no values
 
+    // A store an editor saved as UTF-16 (it starts with the byte order mark) reads as the same
+    // text in UTF-8; what is no UTF-16 in it reads as U+FFFD and makes it damaged.
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+    {
+        bool lossy = false;
+        const auto utf8 = utf8FromUtf16 (bytes + 2, numBytes - 2, bytes[0] == 0xfe, lossy);
+        auto result = parse (utf8.data(), utf8.size());
+        result.damaged = result.damaged || lossy;
+        return result;
+    }
+
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        // Only the names the store itself uses reach the parser (see withOnlyNames).
-        const auto kept = withOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute });
-
-        if (auto xml = kept ? juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size())) : nullptr)
+        // Only the names the store itself uses reach the parser (see parseWithOnlyNames).
+        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }))
         {
             if (xml->hasTagName (fileTag))
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());
 
-                for (auto* e : xml->getChildWithTagNameIterator (valueTag))
-                    if (e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
+                // Each element goes as soon as it is read: the tree and the values it turns into
+                // are never both whole.
+                while (auto* e = xml->getFirstChildElement())
+                {
+                    if (e->hasTagName (valueTag) && e->hasAttribute (nameAttribute) && e->hasAttribute (valueAttribute))
                         result.set (e->getStringAttribute (nameAttribute), e->getStringAttribute (valueAttribute));
+
+                    xml->removeChildElement (e, true);
+                }
 
                 return result;
             }
@@ -159,41 +156,122 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
 StoreText StoreText::recover (const char* text, size_t numBytes)
 {
-    // Every <VALUE ...> or <VALUE .../> element whose name and val attributes are whole. A value
-    // never holds a raw "<" (the store writes it as &lt;), so one that runs into a "<" has lost
-    // its closing quote, and the next element starts there.
+    // Every <VALUE ...> or <VALUE .../> element whose name and val attributes are whole, where a
+    // careful reader would find one: not inside a comment, a CDATA section, a processing
+    // instruction or a declaration (DOCTYPE), and not inside an element (other than the document
+    // element) that its end tag closes. An element never closed is taken for damage and encloses
+    // nothing; VALUE elements at the top, in a file whose document element is lost, are read.
+    //
+    // A value never holds a raw "<" (the store writes it as &lt;), so a tag that runs into a "<"
+    // has lost a closing quote, and the next tag starts there.
     StoreText result;
     result.damaged = true;
 
     const std::string_view s (text, numBytes);
-    const std::string_view open ("<VALUE");
+
+    struct Element
+    {
+        std::string_view tag;
+        size_t parent;        // npos at the top
+        bool encloses;        // any element but the document element
+        bool closed = false;  // by its end tag
+    };
+
+    struct Found
+    {
+        size_t element;       // the innermost element open around it, or npos
+        std::string_view name, value;
+    };
+
+    std::vector<Element> elements;
+    std::vector<size_t> open;                                   // the elements open, outermost first
+    std::map<std::string_view, std::vector<size_t>> openByName; // their places in open, by tag
+    std::vector<Found> found;
+
+    const auto top = [&open] { return open.empty() ? std::string_view::npos : open.back(); };
+
+    const auto skipPast = [&s] (size_t from, std::string_view close)
+    {
+        const auto end = s.find (close, from);
+        return end == std::string_view::npos ? end : end + close.size();
+    };
+
     size_t pos = 0;
 
     while ((pos = s.find ('<', pos)) != std::string_view::npos)
     {
-        if (s.compare (pos, 4, "<!--") == 0)
+        if (s.compare (pos, 4, "<!--") == 0)            { pos = skipPast (pos + 4, "-->"); continue; }
+        if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipPast (pos + 9, "]]>"); continue; }
+        if (s.compare (pos, 2, "<?") == 0)              { pos = skipPast (pos + 2, "?>"); continue; }
+
+        if (s.compare (pos, 9, "<!DOCTYPE") == 0)
         {
-            const auto end = s.find ("-->", pos + 4);
+            // With the declarations inside it, as the parser skips it.
+            size_t depth = 0;
 
-            if (end == std::string_view::npos)
-                break;
+            for (; pos < s.size(); ++pos)
+            {
+                if (s[pos] == '<')
+                    ++depth;
+                else if (s[pos] == '>' && --depth == 0)
+                    break;
+            }
 
-            pos = end + 3;
+            pos = pos < s.size() ? pos + 1 : std::string_view::npos;
             continue;
         }
 
-        const auto afterTag = pos + open.size();
+        if (s.compare (pos, 2, "<!") == 0)   { pos = skipPast (pos + 2, ">"); continue; }   // another declaration
 
-        if (s.compare (pos, open.size(), open) != 0 || afterTag >= s.size()
-             || ! (isBlank (s[afterTag]) || s[afterTag] == '/' || s[afterTag] == '>'))
+        const bool endTag = s.compare (pos, 2, "</") == 0;
+        auto k = pos + (endTag ? 2 : 1);
+        const auto tagStart = k;
+
+        while (k < s.size() && isNameChar (s[k]))
+            ++k;
+
+        const auto tag = s.substr (tagStart, k - tagStart);
+
+        if (tag.empty() || k >= s.size() || ! (isBlank (s[k]) || s[k] == '/' || s[k] == '>'))
         {
             ++pos;
             continue;
         }
 
-        std::optional<juce::String> name, value;
+        if (endTag)
+        {
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (k >= s.size() || s[k] != '>')
+            {
+                pos = k;
+                continue;
+            }
+
+            // Closes the innermost open element of its tag, and leaves those inside it unclosed.
+            const auto named = openByName.find (tag);
+
+            if (named != openByName.end() && ! named->second.empty())
+            {
+                const auto place = named->second.back();
+
+                for (auto i = open.size(); i-- > place;)
+                {
+                    auto& e = elements[open[i]];
+                    e.closed = i == place;
+                    openByName[e.tag].pop_back();
+                }
+
+                open.resize (place);
+            }
+
+            pos = k + 1;
+            continue;
+        }
+
+        std::optional<std::string_view> name, value;
         bool whole = false;
-        auto k = afterTag;
 
         for (;;)
         {
@@ -237,18 +315,45 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
                 break;
 
             if (attribute == nameAttribute && ! name)
-                name = repairedText (s.substr (k, end - k));
+                name = s.substr (k, end - k);
             else if (attribute == valueAttribute && ! value)
-                value = repairedText (s.substr (k, end - k));
+                value = s.substr (k, end - k);
 
             k = end + 1;
         }
 
-        if (whole && name && value)
-            result.set (*name, *value);
+        if (! whole)
+        {
+            pos = k;   // at the "<" that cut it short, or at the end
+            continue;
+        }
 
-        pos = k;   // past this element, or at the "<" that cut it short
+        if (tag == valueTag && name && value)
+            found.push_back ({ top(), *name, *value });
+
+        if (s[k] == '>')
+        {
+            elements.push_back ({ tag, top(), ! (open.empty() && tag == fileTag) });
+            openByName[tag].push_back (open.size());
+            open.push_back (elements.size() - 1);
+            pos = k + 1;
+        }
+        else
+        {
+            pos = k + 2;
+        }
     }
+
+    // An element inside one that is enclosed is enclosed too; parents come first.
+    std::vector<bool> enclosed (elements.size(), false);
+
+    for (size_t i = 0; i < elements.size(); ++i)
+        enclosed[i] = (elements[i].encloses && elements[i].closed)
+                   || (elements[i].parent != std::string_view::npos && enclosed[elements[i].parent]);
+
+    for (auto& f : found)
+        if (f.element == std::string_view::npos || ! enclosed[f.element])
+            result.set (repairedText (f.name), repairedText (f.value));
 
     return result;
 }

@@ -1,7 +1,10 @@
 #include "SafeXml.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cctype>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -32,6 +35,7 @@ namespace
     }
 
     bool isHexDigit (char c) noexcept      { return std::isxdigit ((unsigned char) c) != 0; }
+    char asciiLower (char c) noexcept      { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
     /** Blanks the parser skips in any locale (it may skip more; never fewer). */
     bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -49,7 +53,7 @@ namespace
                 return false;
 
             for (size_t i = 0; i < n; ++i)
-                if (std::tolower ((unsigned char) s[i]) != word[i])
+                if (asciiLower (s[i]) != word[i])
                     return false;
 
             return true;
@@ -60,10 +64,10 @@ namespace
             const auto rest = text.substr (i + 1);
             bool ok = false;
 
-            for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-                ok = ok || startsWithIgnoringCase (rest, name);
-
-            if (! ok && rest.size() > 1 && rest[0] == '#')
+            if (rest.empty() || rest[0] != '#')
+                for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+                    ok = ok || startsWithIgnoringCase (rest, name);
+            else if (rest.size() > 1)
             {
                 const bool hex = rest[1] == 'x' || rest[1] == 'X';
                 const size_t maxDigits = hex ? 8 : 12;
@@ -213,12 +217,14 @@ namespace
     class ParserWalk
     {
     public:
-        /** Told of every element's tag name and every whole attribute, in text order. */
+        /** Told of every element's tag name and every attribute, in text order. An attribute's
+            value runs from valueStart to valueEnd: to its closing quote, or when it is not
+            closed (the parser then reads on to the end of the text), to the end of the text. */
         struct Recorder
         {
             virtual ~Recorder() = default;
             virtual void tagName (size_t start, size_t end) = 0;
-            virtual void attribute (size_t nameStart, size_t nameEnd, size_t end) = 0;
+            virtual void attribute (size_t nameStart, size_t nameEnd, size_t valueStart, size_t valueEnd, bool closed) = 0;
         };
 
         explicit ParserWalk (std::string_view t, Recorder* r = nullptr) noexcept : text (t), recorder (r) {}
@@ -527,11 +533,14 @@ namespace
                 if (current() != '"' && current() != '\'')
                     return Start::closed;
 
+                const auto valueStart = pos + 1;
+
                 if (! readQuotedValue())
                     return Start::unsafe;
 
-                if (recorder != nullptr && ! outOfData)
-                    recorder->attribute (attributeStart, *attributeEnd, pos);
+                if (recorder != nullptr)
+                    recorder->attribute (attributeStart, *attributeEnd, valueStart,
+                                         outOfData ? text.size() : pos - 1, ! outOfData);
             }
         }
 
@@ -682,118 +691,315 @@ bool isSafeXmlText (const char* text, size_t n) noexcept
         && xmlNestingDepth (text, n, maxNestingDepth) <= maxNestingDepth;
 }
 
-std::optional<std::string> withOnlyNames (const char* text, size_t n,
-                                          const std::vector<const char*>& tagsKept,
-                                          const std::vector<const char*>& attributesKept)
+namespace
 {
-    const auto equalsIgnoringCase = [] (std::string_view a, const char* b)
+    /** The text the parser gets, and the values of entities taken out of it: for each, which
+        attribute of the text it belongs to (counting in reading order) and its value decoded, in
+        UTF-8. The value of each such attribute in the text is its index among these. */
+    struct NamesOnlyText
     {
-        const auto m = std::strlen (b);
+        std::string text;
+        std::vector<std::pair<size_t, std::string>> values;
+    };
 
-        if (a.size() != m)
+    /** The value as the parser reads it. Meant for text whose every "&" starts an entity. */
+    std::string decodedValue (std::string_view raw)
+    {
+        std::string out;
+        out.reserve (raw.size());
+
+        for (size_t i = 0; i < raw.size();)
+        {
+            const auto amp = std::min (raw.find ('&', i), raw.size());
+            out.append (raw.substr (i, amp - i));
+            i = amp;
+
+            if (i < raw.size())
+            {
+                const auto length = appendEntityAt (out, raw.substr (i));
+
+                if (length == 0)
+                    out += raw[i++];
+                else
+                    i += length;
+            }
+        }
+
+        return out;
+    }
+
+    std::optional<NamesOnlyText> withOnlyNames (const char* text, size_t n,
+                                                const std::vector<const char*>& tagsKept,
+                                                const std::vector<const char*>& attributesKept)
+    {
+        const auto equalsIgnoringCase = [] (std::string_view a, const char* b)
+        {
+            const auto m = std::strlen (b);
+
+            if (a.size() != m)
+                return false;
+
+            for (size_t i = 0; i < m; ++i)
+                if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
+                    return false;
+
+            return true;
+        };
+
+        struct Edits : ParserWalk::Recorder
+        {
+            Edits (std::string_view t, const std::vector<const char*>& tags, const std::vector<const char*>& attributes,
+                   decltype (equalsIgnoringCase)& eq)
+                : text (t), tagsKept (tags), attributesKept (attributes), equals (eq) {}
+
+            enum class Kind { remove, rename, value };
+            struct Edit { size_t start, end; Kind kind; size_t index; };
+
+            std::string_view text;
+            const std::vector<const char*>& tagsKept;
+            const std::vector<const char*>& attributesKept;
+            decltype (equalsIgnoringCase)& equals;
+            std::vector<Edit> edits;
+            std::vector<std::pair<size_t, std::string>> values;
+            std::vector<std::string_view> keptHere;   // the attribute names kept in this element
+            size_t attributesLeft = 0;                // attributes the parser will read
+            bool seenRoot = false, inOrder = true;
+
+            void add (size_t start, size_t end, Kind kind, size_t index = 0)
+            {
+                if (! edits.empty() && start < edits.back().end)
+                    inOrder = false;
+
+                edits.push_back ({ start, end, kind, index });
+            }
+
+            void tagName (size_t start, size_t end) override
+            {
+                keptHere.clear();
+
+                if (! seenRoot)
+                {
+                    seenRoot = true;   // the document element keeps its name: the reader checks it
+                    return;
+                }
+
+                const auto name = text.substr (start, end - start);
+
+                for (auto* kept : tagsKept)
+                    if (equals (name, kept))
+                        return;
+
+                if (name != "x")
+                    add (start, end, Kind::rename);
+            }
+
+            void attribute (size_t nameStart, size_t nameEnd, size_t valueStart, size_t valueEnd, bool closed) override
+            {
+                const auto name = text.substr (nameStart, nameEnd - nameStart);
+                bool wanted = false;
+
+                for (auto* kept : attributesKept)
+                    wanted = wanted || equals (name, kept);
+
+                // A later attribute of the same name is never read: the first one counts. One
+                // whose value is not closed stays: the parser fails on it, as it should.
+                if (closed && ! (wanted && std::find (keptHere.begin(), keptHere.end(), name) == keptHere.end()))
+                {
+                    add (nameStart, valueEnd + 1, Kind::remove);
+                    return;
+                }
+
+                keptHere.push_back (name);
+                const auto value = text.substr (valueStart, valueEnd - valueStart);
+
+                if (value.find ('&') != std::string_view::npos)
+                {
+                    add (valueStart, valueEnd, Kind::value, values.size());
+                    values.emplace_back (attributesLeft, decodedValue (value));
+                }
+
+                ++attributesLeft;
+            }
+        };
+
+        const std::string_view view (text, n);
+
+        try
+        {
+            Edits edits (view, tagsKept, attributesKept, equalsIgnoringCase);
+            ParserWalk (view, &edits).deepest (maxNestingDepth);
+
+            if (! edits.inOrder)
+                return std::nullopt;
+
+            NamesOnlyText result;
+            auto& out = result.text;
+            out.reserve (n);
+            size_t from = 0;
+
+            for (auto& e : edits.edits)
+            {
+                out.append (view.substr (from, e.start - from));
+
+                if (e.kind == Edits::Kind::rename)
+                    out += 'x';
+                else if (e.kind == Edits::Kind::value)
+                    out += std::to_string (e.index);
+
+                from = e.end;
+            }
+
+            out.append (view.substr (from));
+            result.values = std::move (edits.values);
+            return result;
+        }
+        catch (...)
+        {
+            return std::nullopt;
+        }
+    }
+
+    /** Puts the decoded values back in place of their indices, walking the elements in the order
+        the parser read them; false when an attribute does not hold the index it should. */
+    bool putValuesBack (juce::XmlElement& e, std::vector<std::pair<size_t, std::string>>& values,
+                        size_t& attribute, size_t& next)
+    {
+        if (e.isTextElement())
+            return true;   // its text is held as an attribute, which the text never had
+
+        for (int i = 0; next < values.size() && i < e.getNumAttributes(); ++i, ++attribute)
+        {
+            if (values[next].first != attribute)
+                continue;
+
+            if (e.getAttributeValue (i) != juce::String (next))
+                return false;
+
+            auto& value = values[next++].second;
+            e.setAttribute (juce::Identifier (e.getAttributeName (i)), juce::String::fromUTF8 (value.data(), (int) value.size()));
+            std::string().swap (value);
+        }
+
+        for (auto* child = e.getFirstChildElement(); child != nullptr && next < values.size(); child = child->getNextElement())
+            if (! putValuesBack (*child, values, attribute, next))
+                return false;
+
+        return true;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t n,
+                                                      const std::vector<const char*>& tagsKept,
+                                                      const std::vector<const char*>& attributesKept)
+{
+    auto kept = withOnlyNames (text, n, tagsKept, attributesKept);
+
+    if (! kept || kept->text.size() >= (size_t) std::numeric_limits<int>::max())
+        return nullptr;
+
+    std::unique_ptr<juce::XmlElement> xml;
+
+    {
+        const auto parsed = juce::String::fromUTF8 (kept->text.data(), (int) kept->text.size());
+        std::string().swap (kept->text);   // only the parser's copy is left
+        xml = juce::parseXML (parsed);
+    }
+
+    size_t attribute = 0, next = 0;
+
+    if (xml != nullptr && ! kept->values.empty()
+         && ! (putValuesBack (*xml, kept->values, attribute, next) && next == kept->values.size()))
+        return nullptr;
+
+    return xml;
+}
+
+size_t appendEntityAt (std::string& out, std::string_view s)
+{
+    const auto startsWithIgnoringCase = [s] (std::string_view word)
+    {
+        if (s.size() < word.size())
             return false;
 
-        for (size_t i = 0; i < m; ++i)
-            if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
+        for (size_t i = 0; i < word.size(); ++i)
+            if (asciiLower (s[i]) != word[i])
                 return false;
 
         return true;
     };
 
-    struct Edits : ParserWalk::Recorder
+    if (s.size() < 4 || s[0] != '&')
+        return 0;
+
+    if (s[1] != '#')
     {
-        Edits (std::string_view t, const std::vector<const char*>& tags, const std::vector<const char*>& attributes,
-               decltype (equalsIgnoringCase)& eq)
-            : text (t), tagsKept (tags), attributesKept (attributes), equals (eq) {}
+        const std::pair<std::string_view, char> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
+                                                            { "&lt;", '<' }, { "&gt;", '>' } };
 
-        struct Edit { size_t start, end; bool rename; };
-
-        std::string_view text;
-        const std::vector<const char*>& tagsKept;
-        const std::vector<const char*>& attributesKept;
-        decltype (equalsIgnoringCase)& equals;
-        std::vector<Edit> edits;
-        std::vector<std::string_view> keptHere;   // the attribute names kept in this element
-        bool seenRoot = false, inOrder = true;
-
-        void add (size_t start, size_t end, bool rename)
+        for (auto& [word, c] : named)
         {
-            if (! edits.empty() && start < edits.back().end)
-                inOrder = false;
-
-            edits.push_back ({ start, end, rename });
-        }
-
-        void tagName (size_t start, size_t end) override
-        {
-            keptHere.clear();
-
-            if (! seenRoot)
+            if (startsWithIgnoringCase (word))
             {
-                seenRoot = true;   // the document element keeps its name: the reader checks it
-                return;
+                out += c;
+                return word.size();
             }
-
-            const auto name = text.substr (start, end - start);
-
-            for (auto* kept : tagsKept)
-                if (equals (name, kept))
-                    return;
-
-            if (name != "x")
-                add (start, end, true);
         }
 
-        void attribute (size_t nameStart, size_t nameEnd, size_t end) override
-        {
-            const auto name = text.substr (nameStart, nameEnd - nameStart);
-            bool wanted = false;
-
-            for (auto* kept : attributesKept)
-                wanted = wanted || equals (name, kept);
-
-            // A later attribute of the same name is never read: the first one counts.
-            if (wanted && std::find (keptHere.begin(), keptHere.end(), name) == keptHere.end())
-            {
-                keptHere.push_back (name);
-                return;
-            }
-
-            add (nameStart, end, false);
-        }
-    };
-
-    const std::string_view view (text, n);
-
-    try
-    {
-        Edits edits (view, tagsKept, attributesKept, equalsIgnoringCase);
-        ParserWalk (view, &edits).deepest (maxNestingDepth);
-
-        if (! edits.inOrder)
-            return std::nullopt;
-
-        std::string out;
-        out.reserve (n);
-        size_t from = 0;
-
-        for (auto& e : edits.edits)
-        {
-            out.append (view.substr (from, e.start - from));
-
-            if (e.rename)
-                out += 'x';
-
-            from = e.end;
-        }
-
-        out.append (view.substr (from));
-        return out;
+        return 0;
     }
-    catch (...)
+
+    const bool hex = s[2] == 'x' || s[2] == 'X';
+    const size_t maxDigits = hex ? 8 : 12;
+    size_t k = hex ? 3 : 2;
+    const auto firstDigit = k;
+    std::uint64_t code = 0;
+
+    for (; k < s.size() && k - firstDigit < maxDigits; ++k)
     {
-        return std::nullopt;
+        const auto c = s[k];
+        int d = -1;
+
+        if (c >= '0' && c <= '9')                d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')    d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')    d = c - 'A' + 10;
+
+        if (d < 0)
+            break;
+
+        code = code * (hex ? 16 : 10) + (std::uint64_t) d;
     }
+
+    if (k == firstDigit || k >= s.size() || s[k] != ';')
+        return 0;
+
+    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        code = 0xfffd;
+
+    // UTF-8.
+    if (code < 0x80)
+    {
+        out += (char) code;
+    }
+    else if (code < 0x800)
+    {
+        out += (char) (0xc0 | (code >> 6));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+    else if (code < 0x10000)
+    {
+        out += (char) (0xe0 | (code >> 12));
+        out += (char) (0x80 | ((code >> 6) & 0x3f));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+    else
+    {
+        out += (char) (0xf0 | (code >> 18));
+        out += (char) (0x80 | ((code >> 12) & 0x3f));
+        out += (char) (0x80 | ((code >> 6) & 0x3f));
+        out += (char) (0x80 | (code & 0x3f));
+    }
+
+    return k + 1;
 }
 
 int xmlNestingDepth (const char* text, size_t n, int stopAbove) noexcept

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
-#include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace juce { class XmlElement; }
 
 namespace tarn::platform
 {
@@ -42,16 +45,29 @@ size_t strictUtf8Length (const unsigned char* text, size_t numBytes) noexcept;
     isSafeXmlText). */
 int xmlNestingDepth (const char* text, size_t numBytes, int stopAbove) noexcept;
 
-/** The text as the framework's parser reads it, with the names it never needs to see taken out:
-    every attribute whose name is none of attributesKept (compared ignoring case), or that repeats
+/** Parses text that isSafeXmlText lets through as the framework's parser reads it, with the
+    names it never needs to see taken out first, and gives the document element (or nothing when
+    the parser refuses the text, or when the text cannot be rewritten for want of memory).
+
+    Every attribute whose name is none of attributesKept (compared ignoring case), or that repeats
     an attribute of the same element, is removed, and every element but the outermost whose tag
     is none of tagsKept is renamed "x". The parser keeps every tag and attribute name it reads in
     one sorted table for the whole process, where each new name that sorts first moves all the
-    others: a text of many different names took time in the square of their number. What the
-    kept names read is unchanged. Meant for text that isSafeXmlText lets through; nothing when the
-    text cannot be rewritten (out of memory). */
-std::optional<std::string> withOnlyNames (const char* text, size_t numBytes,
-                                          const std::vector<const char*>& tagsKept,
-                                          const std::vector<const char*>& attributesKept);
+    others: a text of many different names took time in the square of their number.
+
+    The values of the attributes kept are decoded here, in one pass, and put back once the parser
+    is done: the parser appends each entity of a value to what it read before and measures that
+    again, which made a value of many entities take time in the square of its length. They read
+    as the parser reads them, except that a character reference to a code that is no character
+    (0, a surrogate, beyond U+10FFFF) reads as U+FFFD. */
+std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t numBytes,
+                                                      const std::vector<const char*>& tagsKept,
+                                                      const std::vector<const char*>& attributesKept);
+
+/** Decodes the entity that starts the text as the framework's parser does (the five XML entities
+    in any letter case, decimal and hexadecimal character references closed by ";"; a code that
+    is no character gives U+FFFD), appends it to out in UTF-8 and returns its length in the text;
+    returns 0, appending nothing, when the text starts with no such entity. */
+size_t appendEntityAt (std::string& out, std::string_view text);
 
 } // namespace tarn::platform

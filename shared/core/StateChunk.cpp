@@ -56,13 +56,8 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, cons
     if (! platform::isSafeXmlText (text, n))
         return nullptr;
 
-    // Only the names a chunk of ours holds reach the parser (see withOnlyNames).
-    const auto kept = platform::withOnlyNames (text, n, {}, attributesKept);
-
-    if (! kept)
-        return nullptr;
-
-    return juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size()));
+    // Only the names a chunk of ours holds reach the parser (see parseWithOnlyNames).
+    return platform::parseWithOnlyNames (text, n, {}, attributesKept);
 }
 
 bool read (const void* data, int sizeInBytes, const char* rootTag,

@@ -31,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Parsed as the store parses it: with the names it never reads left out (the framework's
     // parser keeps every name in one process-wide table, which a text of many names slows down).
     if (isSafeXmlText (text, size))
-        if (const auto kept = withOnlyNames (text, size, { "VALUE" }, { "name", "val" }))
-            if (auto xml = juce::parseXML (juce::String::fromUTF8 (kept->data(), (int) kept->size())))
-                if (depthOf (*xml) > maxNestingDepth + 1)
-                    abort();
+        if (auto xml = parseWithOnlyNames (text, size, { "VALUE" }, { "name", "val" }))
+            if (depthOf (*xml) > maxNestingDepth + 1)
+                abort();
 
     const auto store = StoreText::parse (text, size);
     const auto xml = store.toXml();

@@ -46,6 +46,9 @@ write(c, "attributes-40k", chunk(b'<TARNKESTRAsettings' + b''.join(b' a%d="0"' %
 write(c, "instructions", chunk(b'<TARNKESTRAsettings hold="1">' + b'<?a?>' * 30000 + b'</TARNKESTRAsettings>'))
 write(c, "descending-attributes", chunk(b'<TARNKESTRAsettings' + b''.join(b' d%06d="0"' % i for i in range(60000, 0, -1)) + b' hold="1"/>'))
 write(c, "descending-tags", chunk(b'<TARNKESTRAsettings hold="1">' + b''.join(b'<d%06d/>' % i for i in range(60000, 0, -1)) + b'</TARNKESTRAsettings>'))
+# Values of many entities, which the framework's parser read in time in the square of their length.
+write(c, "entities", chunk(b'<TARNKESTRAsettings hold="' + b'a&amp;' * 100000 + b'" LRMS="&#x30;&#46;5"/>'))
+write(c, "references", chunk(b"<TARNKESTRAsettings LRMS='" + b'&#x41;&lt;&QUOT;&#128512;' * 25000 + b"' hold=\"1\"/>"))
 
 s = os.path.join(build, "store-corpus")
 key = b'HKEY_CURRENT_USER\\Software\\Tarn-well\\'
@@ -67,6 +70,13 @@ write(s, "colliding-names", store(b''.join(b'\r\n  <VALUE name="n' + b''.join(b'
 write(s, "descending-attributes", store(b'<VALUE name="a" val="sz:1"' + b''.join(b' d%06d="0"' % i for i in range(60000, 0, -1)) + b'/>'))
 write(s, "descending-tags", store(b''.join(b'<d%06d/>' % i for i in range(60000, 0, -1))))
 write(s, "values-5000", store(b''.join(b'\r\n  <VALUE name="' + key + b'TEST\\v%d" val="sz:%d"/>' % (i, i) for i in range(5000))))
+write(s, "entities", store(b'\r\n  <VALUE name="' + key + b'a&amp;b" val="' + b'&#x41;' * 100000 + b'"/>'))
+write(s, "entities-many-values", store(b''.join(b'<VALUE name="n&lt;%d" val="&quot;&#%d;&AMP;"/>' % (i, i) for i in range(1, 20000))))
+# Damaged files with values where a reader finds none, and a store saved as UTF-16.
+write(s, "decoys", good.replace(b'</PROPERTIES>', b'<![CDATA[ > <VALUE name="x" val="sz:1"/>]]><?p <VALUE name="y" val="1"/> ?>'
+                                                   b'<g><VALUE name="z" val="2"/></g><!-- \xe9 --></PROPERTIES>'))
+write(s, "utf16", b'\xff\xfe' + good.decode().encode('utf-16-le'))
+write(s, "utf16-be", b'\xfe\xff' + good.decode().encode('utf-16-be'))
 PY
 
 for target in "${targets[@]}"; do

@@ -194,6 +194,114 @@ TEST_F (Store, DamagedOriginalsAreKeptAsideWithoutOverwritingEarlierOnes)
         EXPECT_EQ (bytesOf (aside[i]), juce::MemoryBlock (damaged[(size_t) i + 2].data(), damaged[(size_t) i + 2].size())) << i;
 }
 
+TEST (StoreText, DamagedFileIsReadOnlyWhereAReaderWouldRead)
+{
+    // A Latin-1 byte in a comment makes each file damaged; the value 0.25 stands where a reader
+    // finds it, and a decoy of 0.75 where a reader finds nothing (the later of two values wins,
+    // so each decoy is tried after the real value and before it).
+    const std::string latin1 = "<!-- caf\xe9 -->";
+    const std::string real = "<VALUE name=\"K\" val=\"sz:0.25\"/>";
+    const std::string decoy = "<VALUE name=\"K\" val=\"sz:0.75\"/>";
+
+    struct Case { const char* what; std::string before, after; };
+
+    const Case places[] =
+    {
+        { "comment", "<!-- ", " -->" },
+        { "CDATA section", "<![CDATA[if a > b: ", "]]>" },
+        { "processing instruction", "<?note ", " ?>" },
+        { "element", "<group>", "</group>" },
+        { "element inside an element", "<group><g>", "</g></group>" },
+        { "element left open inside one closed", "<group><g>", "</group>" },
+        { "open value element", "<VALUE name=\"L\" val=\"sz:1\">", "</VALUE>" },
+        { "document type", "<!DOCTYPE PROPERTIES [ <!ENTITY e \"x\"> ", " ]>" },
+        { "declaration", "<!ENTITY e \"", "\">" },
+    };
+
+    const auto fileOf = [&latin1] (const std::string& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + latin1 + "\n<PROPERTIES>\n" + body + "\n</PROPERTIES>\n";
+    };
+
+    std::vector<std::pair<std::string, std::string>> files;
+
+    for (auto& p : places)
+    {
+        files.emplace_back (std::string (p.what) + ", after", fileOf (real + p.before + decoy + p.after));
+        files.emplace_back (std::string (p.what) + ", before", fileOf (p.before + decoy + p.after + real));
+    }
+
+    files.emplace_back ("no document element", latin1 + real + "<group>" + decoy + "</group>");
+
+    for (auto& [what, file] : files)
+    {
+        const auto store = tarn::platform::StoreText::parse (file.data(), file.size());
+        EXPECT_TRUE (store.wasDamaged()) << what;
+        const auto* value = store.find ("K");
+        ASSERT_NE (value, nullptr) << what;
+        EXPECT_EQ (*value, "sz:0.25") << what;
+    }
+}
+
+TEST_F (Store, AStoreSavedAsUtf16IsRead)
+{
+    // An editor may save the store as UTF-16, with its byte order mark: every value reads as it
+    // was, and the next save writes it as UTF-8 again, with nothing lost to set aside. Where it
+    // holds something that is no UTF-16, it is damaged, and set aside.
+    auto values = usersValues();
+    values.emplace_back (key + "text", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80 <&>")));
+    values.emplace_back (key + "comma", "a,b");
+
+    for (auto& [name, value] : values)
+        ASSERT_TRUE (SettingsStore::setValue (name, value));
+
+    const auto utf8 = folder.storeFile().loadFileAsString();
+
+    const auto utf16 = [&utf8] (bool bigEndian, bool loneSurrogate)
+    {
+        std::string bytes;
+        const auto add = [&] (juce::uint32 unit)
+        {
+            bytes += (char) (bigEndian ? unit >> 8 : unit & 0xff);
+            bytes += (char) (bigEndian ? unit & 0xff : unit >> 8);
+        };
+
+        add (0xfeff);
+
+        for (auto p = utf8.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+
+            if (c == ',' && loneSurrogate)   // no comma in the file but this one, in a value
+                add (0xdc00);
+            else if (c >= 0x10000)
+                add (0xd800 + ((c - 0x10000) >> 10)), add (0xdc00 + ((c - 0x10000) & 0x3ff));
+            else
+                add (c);
+        }
+
+        return bytes;
+    };
+
+    struct Case { const char* what; bool bigEndian, loneSurrogate; };
+
+    for (auto c : { Case { "little-endian", false, false }, Case { "big-endian", true, false }, Case { "lone surrogate", true, true } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = keptAside (folder.storeFile()).size();
+        const auto file = utf16 (c.bigEndian, c.loneSurrogate);
+        writeBytes (folder.storeFile(), file);
+
+        for (auto& [name, value] : values)
+            EXPECT_EQ (SettingsStore::getValue (name, "lost"), name.endsWith ("comma") && c.loneSurrogate
+                                                                   ? juce::String (juce::CharPointer_UTF8 ("a\xef\xbf\xbd" "b")) : value);
+
+        ASSERT_TRUE (SettingsStore::setValue (key + "comma", "a,b"));
+        EXPECT_TRUE (folder.storeFile().loadFileAsString().startsWith ("<?xml"));
+        EXPECT_EQ (keptAside (folder.storeFile()).size(), before + (c.loneSurrogate ? 1 : 0));
+    }
+}
+
 TEST_F (Store, DeeplyNestedFileIsDamagedNotFatal)
 {
     // Read by every plug-in's constructor: 100 000 nested elements overflowed its stack.
@@ -659,6 +767,12 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         { "descending tags in a store", [&] (bool c) { return storeOf (emptyElements (names (c))); }, parseStore },
         { "descending tags in a chunk", [&] (bool c) { return "<T hold=\"1\">" + emptyElements (names (c)) + "</T>"; }, readChunk },
         { "descending attributes in a chunk", [&] (bool c) { return "<T" + attributes (names (c)) + " hold=\"1\"/>"; }, readChunk },
+        // Values of many entities: the parser appended each to what it read before and measured
+        // it again. "1a&a&..." reads as 1, as "1aaa..." does.
+        { "entities in a chunk value", [] (bool c) { return "<T hold=\"1" + times (c ? "a&amp;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
+        { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
+        { "references in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&#x41;" : "AAAAAA", 100000) + "\"/>"); }, parseStore },
+        { "entities in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&lt;&quot;" : "aaaaaaaaaa", 60000) + "\"/>"); }, parseStore },
     };
 
     // Names that earlier texts left in the table (as a host's other work would) make each move
@@ -690,6 +804,67 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         }
 
         EXPECT_LT (crafted, 4.0 * plain + 0.002) << c.what << ": " << crafted << " s against " << plain << " s";
+    }
+}
+
+TEST (StoreText, EntitiesInValuesReadAsTheParserReadsThem)
+{
+    // Values are decoded before the parser sees them: each must read as the parser reads it, in
+    // a chunk and in the store, except that a reference to a code that is no character reads as
+    // U+FFFD.
+    struct Case { const char* raw; const char* read; };
+
+    const Case cases[] =
+    {
+        { "&AMP;&Lt;&gT;&QuOt;&aPoS;&amp;", "&<>\"'&" },
+        { "&#65;&#x42;&#X43;&#x00000044;&#000000000069;", "ABCDE" },
+        { "&#xe9;&#x20AC;&#128512;", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" },
+        { "&amp;x", "&x" },
+        { "x&gt;", "x>" },
+        { "&lt;", "<" },
+        { "&amp;amp;", "&amp;" },
+        { "\xc3\xa9&amp;\xc3\xbc 0", "\xc3\xa9&\xc3\xbc 0" },
+        { "&#0;&#xD800;&#xdfff;&#x110000;&#xFFFFFFFF;&#999999999999;", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "0", "0" },
+        { "", "" },
+    };
+
+    // All in one store, each value between others that look like what stands in for a value
+    // while the parser reads (an index), with an entity in a name too, and kept names with
+    // entities where the store reads nothing: on the document element and inside an element of
+    // another name; text and a CDATA section come first.
+    std::string body = "text <![CDATA[x]]><other val=\"&lt;1\" name=\"&amp;\"><VALUE name=\"&amp;\" val=\"&gt;\"/></other>";
+    std::vector<std::pair<juce::String, juce::String>> expected;
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto n = std::to_string (i);
+        body += "<VALUE name=\"c" + n + "&amp;\" val=\"" + cases[i].raw + "\"/><VALUE name=\"" + n + "\" val=\"" + n + "\"/>";
+        expected.emplace_back (juce::String ("c" + n + "&"), juce::String::fromUTF8 (cases[i].read));
+        expected.emplace_back (juce::String (n), juce::String (n));
+    }
+
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES name=\"&quot;0\">" + body + "</PROPERTIES>\n";
+    const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
+    EXPECT_FALSE (store.wasDamaged());
+    EXPECT_EQ (store.getValues(), expected);
+
+    for (auto& c : cases)
+    {
+        const std::string xml = std::string ("<T LRMS=\"&amp;\" x=\"&lt;\" hold='") + c.raw + "' Hold=\"&gt;\">text<a hold=\"&amp;\"/></T>";
+        juce::MemoryBlock b (xml.size() + 9, true);
+        const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian (tarn::StateChunk::magic),
+                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) xml.size()) };
+        memcpy (b.getData(), header, 8);
+        memcpy (static_cast<char*> (b.getData()) + 8, xml.data(), xml.size());
+
+        const auto element = tarn::StateChunk::parse (b.getData(), (int) b.getSize());
+        ASSERT_NE (element, nullptr) << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("hold"), juce::String::fromUTF8 (c.read)) << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("Hold"), ">") << c.raw;
+        EXPECT_EQ (element->getStringAttribute ("LRMS"), "&") << c.raw;
+        ASSERT_NE (element->getChildByName ("x"), nullptr);
+        EXPECT_EQ (element->getChildByName ("x")->getStringAttribute ("hold"), "&") << c.raw;
     }
 }
 
