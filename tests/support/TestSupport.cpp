@@ -1,7 +1,12 @@
 #include "TestSupport.h"
 
+#include <platform/settings/SettingsStore.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tarn::test
 {
@@ -27,6 +32,25 @@ ScopedStoreFolder::~ScopedStoreFolder()
         unsetenv ("XDG_CONFIG_HOME");
 
     dir.deleteRecursively();
+}
+
+HeldStoreLock::HeldStoreLock() : HeldStoreLock (platform::SettingsStore::getLockFile()) {}
+
+HeldStoreLock::HeldStoreLock (const juce::File& lockFile)
+{
+    lockFile.getParentDirectory().createDirectory();
+    fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+    if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+        release();
+}
+
+void HeldStoreLock::release()
+{
+    if (fd >= 0)
+        ::close (fd);
+
+    fd = -1;
 }
 
 FakeOpener::FakeOpener (double staysOpenSeconds)

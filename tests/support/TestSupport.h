@@ -29,6 +29,24 @@ private:
     bool hadPrevious = false;
 };
 
+/** A settings store lock file held through a descriptor of our own, as another program holds
+    it (flock locks belong to the open file, not to the process): by default the store's own. */
+class HeldStoreLock
+{
+public:
+    HeldStoreLock();
+    explicit HeldStoreLock (const juce::File& lockFile);
+    ~HeldStoreLock()                  { release(); }
+
+    bool isHeld() const noexcept      { return fd >= 0; }
+    void release();
+
+private:
+    int fd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (HeldStoreLock)
+};
+
 /** A stand-in "xdg-open" first on the PATH for the lifetime of the object, which writes the
     arguments it gets, one a line, after staying open for the given time (as a viewer does). */
 class FakeOpener

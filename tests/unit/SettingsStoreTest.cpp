@@ -495,26 +495,6 @@ namespace
         return registry;
     }
 
-    /** The store's lock, held through a descriptor of our own (as another process would hold it:
-        flock locks belong to the open file, not to the process). */
-    struct HeldLock
-    {
-        HeldLock()
-        {
-            SettingsStore::getLockFile().getParentDirectory().createDirectory();
-            fd = ::open (SettingsStore::getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-
-            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
-                release();
-        }
-
-        ~HeldLock()                 { release(); }
-        bool isHeld() const         { return fd >= 0; }
-        void release()              { if (fd >= 0) ::close (fd); fd = -1; }
-
-        int fd = -1;
-    };
-
     /** What the code writes to stderr while it runs. */
     template <typename Function>
     std::string stderrOf (Function&& f)
@@ -579,7 +559,7 @@ TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysOnceT
     const auto before = bytesOf (folder.storeFile());
 
     {
-        HeldLock held;
+        tarn::test::HeldStoreLock held;
         ASSERT_TRUE (held.isHeld());
 
         juce::uint32 waited = 0;
@@ -605,7 +585,7 @@ TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysOnceT
     }
 
     // A holder that lets go while the last save waits: the values are stored.
-    HeldLock held;
+    tarn::test::HeldStoreLock held;
     ASSERT_TRUE (held.isHeld());
     std::thread release ([&held] { juce::Thread::sleep (100); held.release(); });
     EXPECT_TRUE (testRegistry().save ({ { 0, 0.25f }, { 1, 0.75f } }, tarn::SettingsRegistry::SaveWait::lastInstance));

@@ -20,6 +20,7 @@
 
 using tarn::platform::SettingsStore;
 using tarn::test::ScopedEnvironment;
+using Held = tarn::test::HeldStoreLock;
 
 namespace
 {
@@ -28,23 +29,6 @@ namespace
     struct StoreLock : public ::testing::Test
     {
         tarn::test::ScopedStoreFolder folder;
-    };
-
-    /** A lock file held through a descriptor of our own, as another process would hold it. */
-    struct Held
-    {
-        explicit Held (const juce::File& lockFile)
-            : fd (::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-        {
-            if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
-                release();
-        }
-
-        ~Held()                     { release(); }
-        bool isHeld() const         { return fd >= 0; }
-        void release()              { if (fd >= 0) ::close (fd); fd = -1; }
-
-        int fd;
     };
 
     /** Waits (at most 10 s) until someone opens the file the watch was set on (or, on a folder,
