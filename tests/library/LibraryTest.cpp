@@ -290,6 +290,8 @@ namespace
 
             if (fd < 0 || ioctl (fd, UFFDIO_API, &api) != 0)
             {
+                // A sandbox may forbid the system call itself: then the page cannot hold anyone.
+                forbidden = fd < 0 && (errno == EPERM || errno == ENOSYS || errno == EACCES);
                 error = std::strerror (errno);
                 return;
             }
@@ -315,6 +317,9 @@ namespace
 
         /** Empty when the page holds its readers; otherwise why it cannot. */
         const std::string& problem() const noexcept     { return error; }
+
+        /** Whether this system forbids such pages (a sandbox without userfaultfd). */
+        bool isForbidden() const noexcept               { return forbidden; }
         void* data() const noexcept                     { return page; }
 
         /** Waits until a thread reads the page: that thread stands still in the read from now on. */
@@ -342,6 +347,7 @@ namespace
         int fd = -1;
         void* page = MAP_FAILED;
         std::string error;
+        bool forbidden = false;
     };
 
     /** Whether a thread of this process sleeps now (waits for a lock, an event ...), as the
@@ -368,6 +374,9 @@ TEST_P (Library, CloseWaitsForTheChunkCallOfAnotherThreadAndLaterOnesGetNothing)
     ASSERT_GT (chunk.getSize(), 9u);
 
     HeldPage page;
+    if (page.isForbidden())
+        GTEST_SKIP() << "this system forbids userfaultfd (" << page.problem() << "): no thread can be held inside a chunk call";
+
     ASSERT_EQ (page.problem(), "");
 
     AEffect& effect = plugin->effect();
