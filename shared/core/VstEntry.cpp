@@ -18,7 +18,9 @@
 // The wrapper keeps one chunk buffer per instance and replaces it on every get-chunk call, so two
 // host threads asking at once would read freed memory. Chunk calls of one instance are taken one
 // at a time here, and each thread's chunk is handed out from a buffer of its own, valid until
-// that thread's next chunk call on the instance (or the instance closes).
+// that thread's next chunk call on the instance (or the instance closes). Closing an instance
+// waits for a chunk call that is inside the wrapper (the close frees what it reads); chunk calls
+// that come, or still wait for their turn, once the close has begun answer 0 and get no chunk.
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -209,8 +212,11 @@ namespace
     /** An instance's chunk calls, one at a time, and the chunk each calling thread was given. */
     struct Chunks
     {
-        std::mutex calls;
-        std::map<std::thread::id, std::vector<char>> given;
+        std::mutex lock;
+        std::condition_variable turnEnded;
+        bool callInside = false;       // a chunk call is in the wrapper
+        bool closing = false;          // the close has begun: no chunk call goes in any more
+        std::map<std::thread::id, std::vector<char>> given;   // touched by the call inside only
     };
 
     std::mutex instancesLock;
@@ -224,6 +230,63 @@ namespace
         return found != chunks.end() ? found->second : nullptr;
     }
 
+    /** A chunk call's turn on its instance: it waits while another chunk call is inside, and is
+        not taken once the instance's close has begun (or the instance is gone). */
+    class ChunkTurn
+    {
+    public:
+        explicit ChunkTurn (const AEffect* effect) : state (chunksOf (effect))
+        {
+            if (state == nullptr)
+                return;
+
+            std::unique_lock<std::mutex> guard (state->lock);
+            state->turnEnded.wait (guard, [this] { return ! state->callInside || state->closing; });
+            taken = ! state->closing;
+
+            if (taken)
+                state->callInside = true;
+        }
+
+        ~ChunkTurn()
+        {
+            if (! taken)
+                return;
+
+            {
+                const std::lock_guard<std::mutex> guard (state->lock);
+                state->callInside = false;
+            }
+
+            state->turnEnded.notify_all();
+        }
+
+        ChunkTurn (const ChunkTurn&) = delete;
+        ChunkTurn& operator= (const ChunkTurn&) = delete;
+
+        explicit operator bool() const noexcept     { return taken; }
+
+        /** The calling thread's own chunk buffer on this instance. */
+        std::vector<char>& threadsChunk() const     { return state->given[std::this_thread::get_id()]; }
+
+    private:
+        std::shared_ptr<Chunks> state;
+        bool taken = false;
+    };
+
+    /** Begins an instance's close: from now on no chunk call goes in, and a call inside has left
+        when this returns. */
+    void closeChunkCalls (const AEffect* effect)
+    {
+        if (const auto state = chunksOf (effect))
+        {
+            std::unique_lock<std::mutex> guard (state->lock);
+            state->closing = true;
+            state->turnEnded.notify_all();
+            state->turnEnded.wait (guard, [&state] { return ! state->callInside; });
+        }
+    }
+
     /** The wrapper's get-chunk, serialised per instance; the chunk is copied into the calling
         thread's own buffer, which no other thread's call touches. */
     VstIntPtr getChunk (AEffectDispatcherProc forward, AEffect* effect, VstInt32 index, VstIntPtr value, void* ptr, float opt)
@@ -231,36 +294,34 @@ namespace
         if (ptr == nullptr)
             return 0;
 
-        const auto state = chunksOf (effect);
+        auto& result = *static_cast<void**> (ptr);
+        const ChunkTurn turn (effect);
 
-        if (state == nullptr)
-            return forward (effect, effGetChunk, index, value, ptr, opt);
+        if (! turn)
+        {
+            result = nullptr;
+            return 0;
+        }
 
-        const std::lock_guard<std::mutex> guard (state->calls);
         void* data = nullptr;
         const auto size = forward (effect, effGetChunk, index, value, &data, opt);
 
         if (data == nullptr || size <= 0)
         {
-            *static_cast<void**> (ptr) = data;
+            result = data;
             return size;
         }
 
-        auto& mine = state->given[std::this_thread::get_id()];
+        auto& mine = turn.threadsChunk();
         mine.assign (static_cast<const char*> (data), static_cast<const char*> (data) + size);
-        *static_cast<void**> (ptr) = mine.data();
+        result = mine.data();
         return size;
     }
 
     VstIntPtr setChunk (AEffectDispatcherProc forward, AEffect* effect, VstInt32 index, VstIntPtr value, void* ptr, float opt)
     {
-        const auto state = chunksOf (effect);
-
-        if (state == nullptr)
-            return forward (effect, effSetChunk, index, value, ptr, opt);
-
-        const std::lock_guard<std::mutex> guard (state->calls);
-        return forward (effect, effSetChunk, index, value, ptr, opt);
+        const ChunkTurn turn (effect);
+        return turn ? forward (effect, effSetChunk, index, value, ptr, opt) : 0;
     }
 
     void copyText (void* destination, const char* text, size_t capacity)
@@ -444,6 +505,8 @@ namespace
 
             case effClose:
             {
+                closeChunkCalls (effect);
+
                 {
                     const std::lock_guard<std::mutex> guard (instancesLock);
                     instances.erase (effect);

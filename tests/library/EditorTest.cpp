@@ -82,32 +82,6 @@ TEST_F (VuEditor, AHostWithoutASampleRateGetsTheMeterAt44100)
     EXPECT_LT (darkestAround (shot, vuNeedlePoint (settled, 105, { 12, 16 })), 0.25f) << "no needle at the reading " << settled;
 }
 
-TEST_F (VuEditor, OverLampLatchesAfterAnOverAndShowsOffWhenQuiet)
-{
-    juce::String error;
-    EditorWindow window (*plugin, error);
-    ASSERT_TRUE (window.isOpen()) << error;
-
-    const auto led = resourcePicture ("vuOverLedImage.png");
-    ASSERT_TRUE (led.isValid());
-    const auto frameCentre = [&led] (int frame) { return led.getPixelAt (10, frame * 20 + 10); };
-    const juce::Point<int> lampCentre (12 + 181 + 10, 16 + 90 + 10);
-
-    // Quiet: after the first tick the lamp is off.
-    meter (window, [] (int, double t) { return sine (0.1, t); }, 400);
-    EXPECT_EQ (window.capture().getPixelAt (lampCentre.x, lampCentre.y).getARGB(), frameCentre (0).getARGB());
-
-    // A full-scale square wave for a moment: an over, then the lamp stays latched (dim).
-    meter (window, [] (int, double t) { return std::sin (2000.0 * 3.14159 * t) >= 0 ? 1.0f : -1.0f; }, 200);
-    meter (window, [] (int, double t) { return sine (0.1, t); }, 300);
-    EXPECT_EQ (window.capture().getPixelAt (lampCentre.x, lampCentre.y).getARGB(), frameCentre (1).getARGB());
-
-    // A click on the meter releases it.
-    window.click (12 + 60, 16 + 60);
-    meter (window, [] (int, double t) { return sine (0.1, t); }, 200);
-    EXPECT_EQ (window.capture().getPixelAt (lampCentre.x, lampCentre.y).getARGB(), frameCentre (0).getARGB());
-}
-
 TEST_F (VuEditor, NamePlateTurnsToTheBackAndTheBackTurnsToTheFrontSavingTheSettings)
 {
     juce::String error;

@@ -4,10 +4,18 @@
 #include <support/TestSupport.h>
 
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <limits>
+#include <fcntl.h>
+#include <linux/userfaultfd.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace tarn;
@@ -260,6 +268,201 @@ TEST_P (Library, ChunkAskedForByTwoThreadsAtOnceStaysWhole)
     for (int i = 0; i < 500; ++i)
         EXPECT_EQ (plugin->getChunk(), expected);
     setter.join();
+}
+
+namespace
+{
+    /** A page that stops the first thread reading it, inside that read, until the page is
+        released with its bytes: the kernel holds the thread in the page fault (userfaultfd) and
+        tells this object about it. Closing the page releases a thread still held. */
+    class HeldPage
+    {
+    public:
+        HeldPage()
+        {
+            fd = (int) syscall (SYS_userfaultfd, O_CLOEXEC | UFFD_USER_MODE_ONLY);
+
+            if (fd < 0)
+                fd = (int) syscall (SYS_userfaultfd, O_CLOEXEC);      // kernels before 5.11
+
+            uffdio_api api {};
+            api.api = UFFD_API;
+
+            if (fd < 0 || ioctl (fd, UFFDIO_API, &api) != 0)
+            {
+                // A sandbox may forbid the system call itself: then the page cannot hold anyone.
+                forbidden = fd < 0 && (errno == EPERM || errno == ENOSYS || errno == EACCES);
+                error = std::strerror (errno);
+                return;
+            }
+
+            page = mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            uffdio_register held {};
+            held.range.start = (unsigned long) page;
+            held.range.len = size;
+            held.mode = UFFDIO_REGISTER_MODE_MISSING;
+
+            if (page == MAP_FAILED || ioctl (fd, UFFDIO_REGISTER, &held) != 0)
+                error = std::strerror (errno);
+        }
+
+        ~HeldPage()
+        {
+            if (fd >= 0)
+                close (fd);
+
+            if (page != MAP_FAILED)
+                munmap (page, size);
+        }
+
+        /** Empty when the page holds its readers; otherwise why it cannot. */
+        const std::string& problem() const noexcept     { return error; }
+
+        /** Whether this system forbids such pages (a sandbox without userfaultfd). */
+        bool isForbidden() const noexcept               { return forbidden; }
+        void* data() const noexcept                     { return page; }
+
+        /** Waits until a thread reads the page: that thread stands still in the read from now on. */
+        bool waitForReader()
+        {
+            uffd_msg message {};
+            return read (fd, &message, sizeof (message)) == (ssize_t) sizeof (message)
+                    && message.event == UFFD_EVENT_PAGEFAULT;
+        }
+
+        /** Gives the page these bytes (zeros after them), and the held thread reads on. */
+        void release (const juce::MemoryBlock& bytes)
+        {
+            std::vector<char> content (size, 0);
+            std::memcpy (content.data(), bytes.getData(), std::min (bytes.getSize(), size));
+            uffdio_copy copy {};
+            copy.dst = (unsigned long) page;
+            copy.src = (unsigned long) content.data();
+            copy.len = size;
+            ioctl (fd, UFFDIO_COPY, &copy);
+        }
+
+    private:
+        const size_t size = (size_t) sysconf (_SC_PAGESIZE);
+        int fd = -1;
+        void* page = MAP_FAILED;
+        std::string error;
+        bool forbidden = false;
+    };
+
+    /** Whether a thread of this process sleeps now (waits for a lock, an event ...), as the
+        kernel has it. */
+    bool isAsleep (pid_t thread)
+    {
+        // The state follows the thread's name, which stands in parentheses and may hold spaces.
+        const auto stat = juce::File ("/proc/self/task/" + juce::String (thread) + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trimStart().startsWithChar ('S');
+    }
+}
+
+TEST_P (Library, CloseWaitsForTheChunkCallOfAnotherThreadAndLaterOnesGetNothing)
+{
+    // One thread sets a chunk that the plug-in reads from a held page: it stands still inside
+    // the call, in the wrapper, reading. Another thread closes the instance meanwhile, and a
+    // third asks for the chunk. The close must not free what the held call uses (under
+    // AddressSanitizer no use of freed memory): it sleeps, with the instance's records still
+    // there, until that call has returned. The chunk call that came once the close had begun
+    // gets nothing.
+    ASSERT_TRUE (plugin->setSpeakerArrangement (1, 2));       // a record of the instance to look at
+    plugin->setParameter (GetParam().holdIndex, 1.0f);
+    const auto chunk = plugin->getChunk();
+    ASSERT_GT (chunk.getSize(), 9u);
+
+    HeldPage page;
+    if (page.isForbidden())
+        GTEST_SKIP() << "this system forbids userfaultfd (" << page.problem() << "): no thread can be held inside a chunk call";
+
+    ASSERT_EQ (page.problem(), "");
+
+    AEffect& effect = plugin->effect();
+    const auto dispatch = effect.dispatcher;
+    const auto speakerPinsKept = [&]
+    {
+        VstPinProperties pin {};
+        dispatch (&effect, effGetInputProperties, 0, 0, &pin, 0.0f);
+        return pin.flags == kVstPinUseSpeaker;
+    };
+
+    std::atomic<int> returns { 0 };
+    int setReturned = 0, closeReturned = 0;
+
+    std::thread setter ([&]
+    {
+        dispatch (&effect, effSetChunk, 0, (VstIntPtr) chunk.getSize(), page.data(), 0.0f);
+        setReturned = ++returns;
+    });
+
+    if (! page.waitForReader())
+    {
+        page.release (chunk);
+        setter.join();
+        FAIL() << "the chunk was never read";
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false, lateAnswered = false;
+    std::atomic<pid_t> closingThread { 0 };
+    VstIntPtr lateSize = -1;
+    void* lateData = &lateSize;
+
+    std::thread closer ([&]
+    {
+        closingThread = (pid_t) syscall (SYS_gettid);
+        plugin.reset();
+        const std::lock_guard<std::mutex> guard (lock);
+        closed = true;
+        closeReturned = ++returns;
+        changed.notify_all();
+    });
+
+    std::thread late ([&]
+    {
+        void* data = &lateSize;
+        lateSize = dispatch (&effect, effGetChunk, 0, 0, &data, 0.0f);
+        lateData = data;
+        const std::lock_guard<std::mutex> guard (lock);
+        lateAnswered = true;
+        changed.notify_all();
+    });
+
+    bool closedWhileHeld = false, keptWhileHeld = false;
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        changed.wait (guard, [&] { return closed || lateAnswered; });
+
+        // The close has begun. It is on its way until it has returned or sleeps: a close that
+        // waits for the held call sleeps before it drops anything of the instance.
+        while (! closed && ! isAsleep (closingThread))
+        {
+            guard.unlock();
+            std::this_thread::yield();
+            guard.lock();
+        }
+
+        closedWhileHeld = closed;
+        keptWhileHeld = speakerPinsKept();
+
+        // A close that went on finishes before the held call reads on, into what it freed.
+        if (! keptWhileHeld)
+            changed.wait (guard, [&] { return closed; });
+    }
+
+    page.release (chunk);
+    setter.join();
+    closer.join();
+    late.join();
+
+    EXPECT_FALSE (closedWhileHeld) << "the close returned while the chunk call was inside";
+    EXPECT_TRUE (keptWhileHeld) << "the close went on while the chunk call was inside";
+    EXPECT_LT (setReturned, closeReturned);
+    EXPECT_EQ (lateSize, 0);
+    EXPECT_EQ (lateData, nullptr);
 }
 
 TEST_P (Library, StereoAudioPassesBitExact)

@@ -153,6 +153,57 @@ TEST_F (VuEditorFixture, OverLampLatchesAndIsReleasedOverTwoTicks)
     EXPECT_EQ (meterR.ledState, 1.0f);
 }
 
+TEST_F (VuEditorFixture, OverLampLatchesAfterAnOverAndShowsOffWhenQuiet)
+{
+    // The lamp as the editor draws it while metering, tick by tick: 20 ms of the signal (two
+    // blocks of 480 samples at 48 kHz) before each display tick, as the editor's timer meets a
+    // host's blocks.
+    test::prepareMeter (*processor, 48000.0);
+    const auto led = loadEmbeddedImage ("vuOverLedImage");
+    ASSERT_TRUE (led.isValid());
+    const auto frameCentre = [&led] (int frame) { return led.getPixelAt (10, frame * 20 + 10).getARGB(); };
+    const auto lamp = [this] { return editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (12 + 181 + 10, 16 + 90 + 10).getARGB(); };
+
+    int samplesDone = 0;
+    const auto meter = [&] (float (*signal) (double t), int ticks)
+    {
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            for (int block = 0; block < 2; ++block, samplesDone += 480)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 480; ++i)
+                        buffer.setSample (ch, i, signal ((samplesDone + i) / 48000.0));
+
+                const juce::ScopedLock sl (processor->getCallbackLock());
+                processor->processBlock (buffer, midi);
+            }
+
+            tickAtFraction (0.5);
+        }
+    };
+
+    const auto quiet = [] (double t) { return (float) (0.1 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)); };
+    const auto fullScaleSquare = [] (double t) { return std::sin (2000.0 * 3.14159 * t) >= 0 ? 1.0f : -1.0f; };
+
+    // Quiet: after the first tick the lamp is off.
+    meter (quiet, 20);
+    EXPECT_EQ (lamp(), frameCentre (0));
+
+    // A full-scale square wave for a moment: an over, then the lamp stays latched (dim).
+    meter (fullScaleSquare, 10);
+    meter (quiet, 15);
+    EXPECT_EQ (lamp(), frameCentre (1));
+
+    // A click on the meter releases it.
+    test::press (*editor->frontPanel->meterL, 60.0f, 60.0f, juce::ModifierKeys::leftButtonModifier);
+    meter (quiet, 10);
+    EXPECT_EQ (lamp(), frameCentre (0));
+}
+
 TEST_F (VuEditorFixture, BusyAudioThreadFreezesTheMetersButNotTheControls)
 {
     test::probe (*processor).needleLPrev = test::probe (*processor).needleL = 0.7f;
