@@ -749,8 +749,8 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         { "descending attributes in a chunk", [&] (bool c) { return "<T" + attributes (names (c)) + " hold=\"1\"/>"; }, readChunk },
         // Values of many entities: the parser appended each to what it read before and measured
         // it again. "1a&a&..." reads as 1, as "1aaa..." does.
-        { "entities in a chunk value", [] (bool c) { return "<T hold=\"1" + times (c ? "a&amp;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
-        { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 50000) + "\"/>"; }, readChunk },
+        { "entities in a chunk value", [] (bool c) { return "<T hold=\"1" + times (c ? "a&amp;" : "aaaaaa", 100000) + "\"/>"; }, readChunk },
+        { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 100000) + "\"/>"; }, readChunk },
         { "references in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&#x41;" : "AAAAAA", 100000) + "\"/>"); }, parseStore },
         { "entities in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&lt;&quot;" : "aaaaaaaaaa", 60000) + "\"/>"); }, parseStore },
     };
@@ -763,7 +763,7 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
     {
         double crafted = 1e9, plain = 1e9;
 
-        for (int run = 0; run < 3; ++run)
+        for (int run = 0; run < 5; ++run)
         {
             for (bool isCrafted : { true, false })
             {
@@ -783,7 +783,9 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
             }
         }
 
-        EXPECT_LT (crafted, 4.0 * plain + 0.002) << c.what << ": " << crafted << " s against " << plain << " s";
+        // Linear reading leaves a constant factor (decoding an entity costs more than copying a
+        // letter: about 3 here); time in the square of the size was 80 to 1000 times plain.
+        EXPECT_LT (crafted, 8.0 * plain + 0.002) << c.what << ": " << crafted << " s against " << plain << " s";
     }
 }
 
