@@ -9,6 +9,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <pwd.h>
+#include <ctime>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -720,6 +721,14 @@ namespace
         return tarn::StateChunk::read (b.getData(), (int) b.getSize(), "T", { { "hold", &hold }, { "LRMS", &lrms } }) && hold == 1.0;
     }
 
+    /** The processor time this thread has used, in seconds. */
+    double threadSeconds()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+    }
+
     bool parseStore (const std::string& text)
     {
         return ! tarn::platform::StoreText::parse (text.data(), text.size()).wasDamaged();
@@ -770,9 +779,11 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
                 const auto text = c.make (isCrafted);
                 ASSERT_EQ (text.size(), c.make (! isCrafted).size()) << c.what;
 
-                const auto start = juce::Time::getMillisecondCounterHiRes();
+                // The thread's own processor time: a parallel build that keeps the thread waiting
+                // for a core must not count, as it would against the longer of the two reads.
+                const auto start = threadSeconds();
                 const bool read = c.read (text);
-                const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+                const auto seconds = threadSeconds() - start;
 
                 if (! isCrafted)
                 {
