@@ -103,6 +103,12 @@ namespace
 
     using Clock = std::chrono::steady_clock;
 
+    /** Sleeps for the length of the pause, or until the deadline if that comes first. */
+    void pauseBefore (Clock::time_point deadline, Clock::duration length)
+    {
+        std::this_thread::sleep_for (std::min<Clock::duration> (length, deadline - Clock::now()));
+    }
+
     /** Serialises this process's writers (the file lock serialises processes). A writer that may
         not wait (the message thread's) only tries it; the others try again every millisecond
         until their deadline, as they do for the file lock. */
@@ -112,7 +118,7 @@ namespace
         explicit ThreadLock (Clock::time_point deadline)
         {
             while (! (locked = mutex().try_lock()) && Clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                pauseBefore (deadline, std::chrono::milliseconds (1));
         }
 
         ~ThreadLock()                          { if (locked) mutex().unlock(); }
@@ -371,39 +377,23 @@ namespace
         A writer that finds it held tries again after a short random pause of a few
         milliseconds, which serves as well on a network file system, where nothing would tell
         it of another machine's close. (Waking every waiter at each close, through inotify,
-        served 64 writers worse: they all met at the lock at once.) A lock file that was removed or replaced while we waited for it locks nothing:
-        we take the one at the path instead. Every error counts: a store that cannot be locked
-        is not written. */
+        served 64 writers worse: they all met at the lock at once.) Every error counts: a store
+        that cannot be locked is not written. */
     class StoreLock
     {
     public:
         enum class State { locked, busy, failed };
 
         StoreLock (const juce::File& lockFile, Clock::time_point deadline)
-            : path (lockFile.getFullPathName())
+            : path (lockFile.getFullPathName()),
+              d (::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666))
         {
-            for (int replaced = 0; replaced < 100;)
+            while (d.fd >= 0)
             {
-                if (d.fd < 0)
-                {
-                    d.fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-
-                    if (d.fd < 0)
-                        return;
-                }
-
                 if (::flock (d.fd, LOCK_EX | LOCK_NB) == 0)
                 {
-                    if (isStillTheLockFile())
-                    {
-                        state = State::locked;
-                        return;
-                    }
-
-                    ::close (d.fd);   // lets go of the lock on a file nobody else can find
-                    d.fd = -1;
-                    ++replaced;
-                    continue;
+                    state = State::locked;
+                    return;
                 }
 
                 if (errno == EINTR)
@@ -412,23 +402,21 @@ namespace
                 if (errno != EWOULDBLOCK)
                     return;
 
-                const auto now = Clock::now();
-
-                if (now >= deadline)
+                if (Clock::now() >= deadline)
                 {
                     state = State::busy;
                     return;
                 }
 
-                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (std::min<Clock::duration> (deadline - now, randomPause())).count();
-                const timespec pause { (time_t) (ns / 1000000000), (long) (ns % 1000000000) };
-                ::nanosleep (&pause, nullptr);
+                pauseBefore (deadline, randomPause());
             }
         }
 
         State getState() const noexcept     { return state; }
 
-        /** Whether the lock file at the path is still the one we hold (not removed or replaced). */
+        /** Whether the lock file at the path is still the one we hold: a file removed or replaced
+            while we waited for it or worked under it locks nothing (another writer may hold the
+            new one). */
         bool isStillTheLockFile() const noexcept
         {
             struct stat held, atPath;
@@ -446,7 +434,7 @@ namespace
         }
 
         juce::String path;
-        Descriptor d { -1 };
+        Descriptor d;
         State state = State::failed;
 
         JUCE_DECLARE_NON_COPYABLE (StoreLock)
@@ -607,8 +595,9 @@ namespace
             if (lock.getState() != StoreLock::State::locked)
                 return lock.getState() == StoreLock::State::busy ? Result::busy : Result::failed;
 
-            if (fileToWrite (store) != file)
-                continue;   // the link now leads elsewhere: lock that file instead
+            // A lock file replaced while we waited, or a link pointed elsewhere: lock anew.
+            if (! lock.isStillTheLockFile() || fileToWrite (store) != file)
+                continue;
 
             removeStaleTemporaries (file);
 

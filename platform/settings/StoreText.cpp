@@ -94,10 +94,7 @@ namespace
                 lossy = true;
             }
 
-            char utf8[4] = {};
-            const auto length = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor ((juce::juce_wchar) c);
-            juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) c);
-            out.append (utf8, length);
+            appendUtf8 (out, c);
         }
 
         if (n % 2 != 0)

@@ -34,10 +34,72 @@ namespace
         return true;
     }
 
-    bool isHexDigit (char c) noexcept      { return std::isxdigit ((unsigned char) c) != 0; }
     char asciiLower (char c) noexcept      { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
     /** Blanks the parser skips in any locale (it may skip more; never fewer). */
     bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+    /** The character the entity at the start of the text stands for, as the parser reads it
+        (the five XML entities in any letter case, decimal and hexadecimal character references
+        closed by ";"; a code that is no character gives U+FFFD), and the entity's length; a
+        length of 0 when the text starts with no such entity. */
+    std::pair<char32_t, size_t> entityAt (std::string_view s) noexcept
+    {
+        const auto startsWithIgnoringCase = [s] (std::string_view word)
+        {
+            if (s.size() < word.size())
+                return false;
+
+            for (size_t i = 0; i < word.size(); ++i)
+                if (asciiLower (s[i]) != word[i])
+                    return false;
+
+            return true;
+        };
+
+        if (s.size() < 4 || s[0] != '&')
+            return { 0, 0 };
+
+        if (s[1] != '#')
+        {
+            const std::pair<std::string_view, char32_t> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
+                                                                    { "&lt;", '<' }, { "&gt;", '>' } };
+
+            for (auto& [word, c] : named)
+                if (startsWithIgnoringCase (word))
+                    return { c, word.size() };
+
+            return { 0, 0 };
+        }
+
+        const bool hex = s[2] == 'x' || s[2] == 'X';
+        const size_t maxDigits = hex ? 8 : 12;
+        size_t k = hex ? 3 : 2;
+        const auto firstDigit = k;
+        std::uint64_t code = 0;
+
+        for (; k < s.size() && k - firstDigit < maxDigits; ++k)
+        {
+            const auto c = s[k];
+            int d = -1;
+
+            if (c >= '0' && c <= '9')                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')    d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')    d = c - 'A' + 10;
+
+            if (d < 0)
+                break;
+
+            code = code * (hex ? 16 : 10) + (std::uint64_t) d;
+        }
+
+        if (k == firstDigit || k >= s.size() || s[k] != ';')
+            return { 0, 0 };
+
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            code = 0xfffd;
+
+        return { (char32_t) code, k + 1 };
+    }
 
     /** Every "&" starts one of the five XML entities (in any letter case, as the parser
         compares them) or a character reference closed by ";". The parser steps past the end of
@@ -45,47 +107,9 @@ namespace
         markup to parse again, which has led it out of bounds too. No chunk of ours holds any. */
     bool entitiesAreSafe (std::string_view text) noexcept
     {
-        const auto startsWithIgnoringCase = [] (std::string_view s, const char* word)
-        {
-            const auto n = std::strlen (word);
-
-            if (s.size() < n)
-                return false;
-
-            for (size_t i = 0; i < n; ++i)
-                if (asciiLower (s[i]) != word[i])
-                    return false;
-
-            return true;
-        };
-
         for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
-        {
-            const auto rest = text.substr (i + 1);
-            bool ok = false;
-
-            if (rest.empty() || rest[0] != '#')
-                for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-                    ok = ok || startsWithIgnoringCase (rest, name);
-            else if (rest.size() > 1)
-            {
-                const bool hex = rest[1] == 'x' || rest[1] == 'X';
-                const size_t maxDigits = hex ? 8 : 12;
-                size_t k = hex ? 2 : 1, digits = 0;
-
-                while (k < rest.size() && digits <= maxDigits
-                        && (hex ? isHexDigit (rest[k]) : std::isdigit ((unsigned char) rest[k]) != 0))
-                {
-                    ++k;
-                    ++digits;
-                }
-
-                ok = digits >= 1 && digits <= maxDigits && k < rest.size() && rest[k] == ';';
-            }
-
-            if (! ok)
+            if (entityAt (text.substr (i)).second == 0)
                 return false;
-        }
 
         return true;
     }
@@ -914,92 +938,21 @@ std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t n
     return xml;
 }
 
+void appendUtf8 (std::string& out, char32_t c)
+{
+    char bytes[8] = {};
+    juce::CharPointer_UTF8 (bytes).write ((juce::juce_wchar) c);
+    out.append (bytes, juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c));
+}
+
 size_t appendEntityAt (std::string& out, std::string_view s)
 {
-    const auto startsWithIgnoringCase = [s] (std::string_view word)
-    {
-        if (s.size() < word.size())
-            return false;
+    const auto [c, length] = entityAt (s);
 
-        for (size_t i = 0; i < word.size(); ++i)
-            if (asciiLower (s[i]) != word[i])
-                return false;
+    if (length > 0)
+        appendUtf8 (out, c);
 
-        return true;
-    };
-
-    if (s.size() < 4 || s[0] != '&')
-        return 0;
-
-    if (s[1] != '#')
-    {
-        const std::pair<std::string_view, char> named[] = { { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' },
-                                                            { "&lt;", '<' }, { "&gt;", '>' } };
-
-        for (auto& [word, c] : named)
-        {
-            if (startsWithIgnoringCase (word))
-            {
-                out += c;
-                return word.size();
-            }
-        }
-
-        return 0;
-    }
-
-    const bool hex = s[2] == 'x' || s[2] == 'X';
-    const size_t maxDigits = hex ? 8 : 12;
-    size_t k = hex ? 3 : 2;
-    const auto firstDigit = k;
-    std::uint64_t code = 0;
-
-    for (; k < s.size() && k - firstDigit < maxDigits; ++k)
-    {
-        const auto c = s[k];
-        int d = -1;
-
-        if (c >= '0' && c <= '9')                d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')    d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')    d = c - 'A' + 10;
-
-        if (d < 0)
-            break;
-
-        code = code * (hex ? 16 : 10) + (std::uint64_t) d;
-    }
-
-    if (k == firstDigit || k >= s.size() || s[k] != ';')
-        return 0;
-
-    if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        code = 0xfffd;
-
-    // UTF-8.
-    if (code < 0x80)
-    {
-        out += (char) code;
-    }
-    else if (code < 0x800)
-    {
-        out += (char) (0xc0 | (code >> 6));
-        out += (char) (0x80 | (code & 0x3f));
-    }
-    else if (code < 0x10000)
-    {
-        out += (char) (0xe0 | (code >> 12));
-        out += (char) (0x80 | ((code >> 6) & 0x3f));
-        out += (char) (0x80 | (code & 0x3f));
-    }
-    else
-    {
-        out += (char) (0xf0 | (code >> 18));
-        out += (char) (0x80 | ((code >> 12) & 0x3f));
-        out += (char) (0x80 | ((code >> 6) & 0x3f));
-        out += (char) (0x80 | (code & 0x3f));
-    }
-
-    return k + 1;
+    return length;
 }
 
 int xmlNestingDepth (const char* text, size_t n, int stopAbove) noexcept

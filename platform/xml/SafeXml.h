@@ -70,4 +70,7 @@ std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t n
     returns 0, appending nothing, when the text starts with no such entity. */
 size_t appendEntityAt (std::string& out, std::string_view text);
 
+/** Appends the character to out in UTF-8. */
+void appendUtf8 (std::string& out, char32_t c);
+
 } // namespace tarn::platform
