@@ -537,13 +537,18 @@ namespace
 
     /** The file that is written: the store itself or, when the store is a symbolic link (a
         user's dotfile, say), the file it points at, so that the link stays. Nothing when a
-        link leads nowhere. */
+        link leads nowhere, or when what would be written is anything but a regular file (or
+        nothing yet): a store linked to a device or a folder is never written, and nothing is
+        created beside it (its lock file would be). */
     juce::File fileToWrite (const juce::File& store)
     {
         struct stat info;
 
-        if (::lstat (rawPath (store), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return store;
+        if (::lstat (rawPath (store), &info) != 0)
+            return errno == ENOENT ? store : juce::File();   // nothing yet: the first save creates it
+
+        if (! S_ISLNK (info.st_mode))
+            return S_ISREG (info.st_mode) ? store : juce::File();
 
         char* resolved = ::realpath (rawPath (store), nullptr);
 
@@ -552,6 +557,10 @@ namespace
 
         const juce::File target (juce::String::fromUTF8 (resolved));
         std::free (resolved);
+
+        if (::stat (rawPath (target), &info) != 0 || ! S_ISREG (info.st_mode))
+            return {};
+
         return target;
     }
 
@@ -564,7 +573,9 @@ namespace
     /** The result of changing the store with the file re-read under the lock, so that nothing
         another thread or process wrote in between is lost. A damaged file is kept aside before
         it is replaced by the values recovered from it. A writer whose lock file was taken away
-        or whose link was pointed elsewhere while it worked starts over. */
+        or whose link was pointed elsewhere while it worked starts over, until its deadline:
+        after that the store counts as busy, so that a save never takes longer than its wait
+        and one writing of the store (each start re-reads and rewrites the whole store). */
     template <typename Change>
     SettingsStore::WriteResult modifyStore (int lockWaitMilliseconds, Change&& change)
     {
@@ -583,7 +594,7 @@ namespace
 
         HeapGiveBack giveBack;
 
-        for (int attempt = 0; attempt < 100; ++attempt)
+        for (;;)
         {
             const auto file = fileToWrite (store);
 
@@ -597,7 +608,12 @@ namespace
 
             // A lock file replaced while we waited, or a link pointed elsewhere: lock anew.
             if (! lock.isStillTheLockFile() || fileToWrite (store) != file)
+            {
+                if (Clock::now() >= deadline)
+                    return Result::busy;
+
                 continue;
+            }
 
             removeStaleTemporaries (file);
 
@@ -643,8 +659,12 @@ namespace
             if (! lock.isStillTheLockFile())
             {
                 // Someone removed or replaced the lock file: another writer may hold the new
-                // one and be writing now. Start over under that one.
+                // one and be writing now. Start over under that one, while there is time.
                 ::unlink (rawPath (*temporary));
+
+                if (Clock::now() >= deadline)
+                    return Result::busy;
+
                 continue;
             }
 
@@ -656,8 +676,6 @@ namespace
 
             return Result::written;
         }
-
-        return Result::failed;
     }
 
     /** How long the single-value writes wait for the lock. */

@@ -110,13 +110,9 @@ namespace
     /** How long the last instance waits for the lock when it goes. */
     constexpr int lastInstanceWaitMilliseconds = 1500;
 
+    /** Says on stderr that a save was lost: each one, since each loses what the user set. */
     void reportLostSave (const Texts& texts, platform::SettingsStore::WriteResult result)
     {
-        static std::atomic<bool> reported { false };
-
-        if (reported.exchange (true))
-            return;
-
         const auto what = texts.empty() ? juce::String() : texts.front().first.upToLastOccurrenceOf ("\\", false, false);
         const auto why = result == platform::SettingsStore::WriteResult::busy     ? "another program held its lock"
                        : result == platform::SettingsStore::WriteResult::tooLarge ? "the file would have grown past 64 MB"

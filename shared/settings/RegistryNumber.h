@@ -57,7 +57,8 @@ public:
         A save that finds another writer holding the lock is kept pending (the newest save
         replaces an older one) and retried on a timer of its own (on the message thread, every
         100 ms, open editor or not) and at the next save;
-        one that finally cannot be stored leaves the store as it was and says so once on stderr.
+        one that finally cannot be stored leaves the store as it was and says so on stderr (a
+        line for each save lost).
         Returns whether the values are stored now. Never throws. */
     bool save (const std::vector<std::pair<int, float>>& values, SaveWait wait) const noexcept;
 

@@ -10,6 +10,9 @@
 // starts once it can share a lock on GATE (the test holds it until every writer is ready). Prints
 // each save's time in milliseconds and whether it was stored ("12.5 1"); exits 1 if any was lost.
 //   store_writer --saves PREFIX SAVES VALUES WAIT [GATE]
+// Or replaces the store's lock file with a new one, over and over, as a careless program might,
+// until it is killed: it prints "replacing" once it has replaced it the first time.
+//   store_writer --replace-lock
 #include <platform/settings/SettingsStore.h>
 
 #include <cstdio>
@@ -36,6 +39,27 @@ namespace
 
         for (;;)
             ::pause();
+    }
+
+    int replaceLock()
+    {
+        const auto lockFile = tarn::platform::SettingsStore::getLockFile();
+        lockFile.getParentDirectory().createDirectory();
+        const auto fresh = lockFile.getSiblingFile (lockFile.getFileName() + ".replacement");
+
+        for (bool first = true;; first = false)
+        {
+            const int fd = ::open (fresh.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+            if (fd < 0 || ::close (fd) != 0 || ::rename (fresh.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) != 0)
+                return 1;
+
+            if (first)
+            {
+                std::printf ("replacing\n");
+                std::fflush (stdout);
+            }
+        }
     }
 
     int saves (const juce::String& prefix, int count, int values, int waitMs, const char* gate)
@@ -79,6 +103,9 @@ int main (int argc, char* argv[])
 {
     if (argc == 2 && juce::String (argv[1]) == "--hold")
         return hold();
+
+    if (argc == 2 && juce::String (argv[1]) == "--replace-lock")
+        return replaceLock();
 
     if (argc >= 6 && juce::String (argv[1]) == "--saves")
         return saves (argv[2], juce::String (argv[3]).getIntValue(), juce::String (argv[4]).getIntValue(),

@@ -554,7 +554,7 @@ TEST_F (Store, ASaveThatFindsTheLockHeldStaysPendingUntilTheLockIsFree)
     EXPECT_EQ (SettingsStore::getValue (key + "p1", "lost"), "0.75");
 }
 
-TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysOnceThatItWasLost)
+TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysThatItWasLost)
 {
     ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.5"));
     const auto before = bytesOf (folder.storeFile());
@@ -577,10 +577,10 @@ TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysOnceT
         EXPECT_FALSE (tarn::isSettingsSavePending());
         EXPECT_EQ (bytesOf (folder.storeFile()), before);
 
-        // Said once, naming what was lost and where.
+        // Each lost save said (two closes, two lines), naming what was lost and where.
         auto lines = juce::StringArray::fromLines (said);
         lines.removeEmptyStrings();
-        EXPECT_EQ (lines.size(), 1) << said;
+        EXPECT_EQ (lines.size(), 2) << said;
         EXPECT_NE (said.find ("were not saved"), std::string::npos) << said;
         EXPECT_NE (said.find (folder.storeFile().getFullPathName().toStdString()), std::string::npos) << said;
     }
@@ -936,6 +936,57 @@ TEST_F (Store, ALinkedStoreIsWrittenThroughAndItsModeIsKept)
     // Nothing left beside it but its lock.
     EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     EXPECT_TRUE (dotfiles.getChildFile ("tarn-registry.xml.lock").existsAsFile());
+}
+
+TEST_F (Store, AStoreLinkedToAnythingButAFileIsNotWrittenAndNothingIsCreatedBesideIt)
+{
+    // Linked to a device, a pipe or a folder: a save created "<target>.lock" beside it (as root,
+    // /dev/null.lock), then failed. Now nothing is touched, and the loss is said.
+    const auto dir = folder.storeFile().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto others = folder.folder().getChildFile ("others");
+    ASSERT_TRUE (others.createDirectory());
+    const auto pipe = others.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folderTarget = others.getChildFile ("folder");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    const juce::File device ("/dev/null");
+    const bool deviceLockWasThere = juce::File ("/dev/null.lock").exists();
+
+    for (auto& target : { pipe, folderTarget, device })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        folder.storeFile().deleteFile();
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), folder.storeFile().getFullPathName().toRawUTF8()), 0);
+
+        EXPECT_FALSE (SettingsStore::setValue (key + "a", "1"));
+
+        bool saved = true;
+        const auto said = stderrOf ([&] { saved = testRegistry().save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never); });
+        EXPECT_FALSE (saved);
+        EXPECT_FALSE (tarn::isSettingsSavePending());   // lost for good, not kept for a retry
+        EXPECT_NE (said.find ("were not saved"), std::string::npos) << said;
+
+        EXPECT_TRUE (folder.storeFile().isSymbolicLink());
+        EXPECT_EQ (SettingsStore::getLockFile(), juce::File());
+    }
+
+    // Nothing beside the targets, and the folder as it was.
+    EXPECT_EQ (others.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_EQ (folderTarget.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    if (! deviceLockWasThere)
+    {
+        EXPECT_FALSE (juce::File ("/dev/null.lock").exists());
+    }
+
+    // A link to a file is written as before.
+    folder.storeFile().deleteFile();
+    const auto file = others.getChildFile ("file.xml");
+    ASSERT_TRUE (file.replaceWithText (""));
+    ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), folder.storeFile().getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("sz:1"));
 }
 
 TEST_F (Store, TemporariesOfKilledWritersAreRemovedAndNothingElse)

@@ -10,6 +10,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -103,6 +105,48 @@ namespace
 
         ScopedEnvironment preload, sanitizer, blind;
     };
+
+    /** Another program replacing the store's lock file with a new one as fast as it can, on a
+        thread of its own, while it lives. */
+    struct LockFileReplacer
+    {
+        LockFileReplacer()
+        {
+            replacer = std::thread ([this]
+            {
+                const auto lockFile = SettingsStore::getLockFile();
+                const auto fresh = lockFile.getSiblingFile ("replacement").getFullPathName();
+
+                while (! stop)
+                {
+                    const int fd = ::open (fresh.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+                    if (fd >= 0 && ::close (fd) == 0 && ::rename (fresh.toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0)
+                        ++replaced;
+                }
+            });
+
+            while (replaced == 0)
+                std::this_thread::yield();
+        }
+
+        ~LockFileReplacer()
+        {
+            stop = true;
+            replacer.join();
+        }
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> replaced { 0 };
+        std::thread replacer;
+    };
+
+    double secondsOf (const std::function<void()>& f)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 TEST_F (StoreLock, SavesOnANetworkHomeAreStored)
@@ -247,6 +291,97 @@ TEST_F (StoreLock, AWriterWhoseLockFileWasReplacedBeforeItRenamedStartsOver)
     EXPECT_EQ (SettingsStore::getValue (key + "other", "lost"), "2");
     EXPECT_EQ (SettingsStore::getValue (key + "mine", "lost"), "1");
     EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+}
+
+namespace
+{
+    /** Just before the writer renames its file, every time: the lock file is replaced, 5 ms
+        into a slow writing (up to 50 times, so that a writer that never gives up ends the test
+        all the same). */
+    void theLockFileIsReplacedEveryTime()
+    {
+        if (++replacements > 50)
+            return;
+
+        juce::Thread::sleep (5);
+        const auto lockFile = SettingsStore::getLockFile();
+        ::unlink (lockFile.getFullPathName().toRawUTF8());
+        lockFile.create();
+    }
+}
+
+TEST_F (StoreLock, AWriterWhoseLockFileIsReplacedEveryTimeGivesUpAtItsDeadline)
+{
+    // It started over up to 100 times, each time writing the whole store again, and then lost
+    // the save; one that may not wait now writes once and is told the store is busy (its save
+    // stays pending), and one that waits starts over only until its deadline.
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (theLockFileIsReplacedEveryTime);
+
+    replacements = 0;
+    EXPECT_EQ (SettingsStore::setValues ({ { key + "mine", "1" } }, 0), SettingsStore::WriteResult::busy);
+    EXPECT_EQ (replacements, 1);
+
+    replacements = 0;
+    EXPECT_EQ (SettingsStore::setValues ({ { key + "mine", "1" } }, 100), SettingsStore::WriteResult::busy);
+    EXPECT_GE (replacements, 1);
+
+    tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (nullptr);
+    EXPECT_EQ (SettingsStore::getValue (key + "mine", "absent"), "absent");
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
+}
+
+TEST_F (StoreLock, AThreadReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWriting)
+{
+    // Each start over re-read and rewrote the whole store, up to 100 times: with a large store
+    // a close took minutes and then lost its save, and a save that may not wait dropped it
+    // instead of keeping it pending. The times are measured against the same save without the
+    // replacer, never as absolute times.
+    std::string body;
+
+    for (int i = 0; body.size() < (size_t) 8 * 1024 * 1024; ++i)
+        body += "  <VALUE name=\"" + (key + "filler").toStdString() + std::to_string (i) + "\" val=\"sz:" + std::string (40, 'x') + "\"/>\n";
+
+    const auto store = folder.storeFile();
+    ASSERT_TRUE (store.getParentDirectory().createDirectory());
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + body + "</PROPERTIES>\n";
+    ASSERT_TRUE (store.replaceWithData (text.data(), text.size()));
+
+    // One save of the store alone (the fastest of three, each changing the value).
+    double plain = 1e9;
+
+    for (int i = 0; i < 3; ++i)
+        plain = std::min (plain, secondsOf ([&] { ASSERT_EQ (SettingsStore::setValues ({ { key + "a", juce::String (i) } }, 0),
+                                                             SettingsStore::WriteResult::written); }));
+
+    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+
+    {
+        const LockFileReplacer replacer;
+        constexpr int waitMilliseconds = 300;
+
+        // A save that may not wait: at most one writing of the store, then busy.
+        auto result = SettingsStore::WriteResult::written;
+        const auto atOnce = secondsOf ([&] { result = SettingsStore::setValues ({ { key + "a", "never" } }, 0); });
+        EXPECT_EQ (result, SettingsStore::WriteResult::busy);
+        EXPECT_LT (atOnce, 3.0 * plain) << atOnce << " s against " << plain << " s for the store alone";
+
+        // A save that waits: at most its wait and one writing, then busy.
+        const auto waited = secondsOf ([&] { result = SettingsStore::setValues ({ { key + "a", "waited" } }, waitMilliseconds); });
+        EXPECT_EQ (result, SettingsStore::WriteResult::busy);
+        EXPECT_LT (waited - waitMilliseconds * 0.001, 3.0 * plain) << waited << " s against " << plain << " s for the store alone";
+
+        // A close that may not wait keeps its save pending.
+        EXPECT_FALSE (registry.save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
+        EXPECT_TRUE (tarn::isSettingsSavePending());
+    }
+
+    // Once the lock file stays, the pending save is stored.
+    tarn::retryPendingSettingsSave();
+    EXPECT_FALSE (tarn::isSettingsSavePending());
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.25");
+    EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "2");
+    EXPECT_EQ (SettingsStore::getValue (key + "filler0", "lost"), juce::String (std::string (40, 'x')));
 }
 
 TEST_F (StoreLock, StoresLinkedFromTwoHomesShareOneLock)
