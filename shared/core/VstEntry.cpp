@@ -13,7 +13,10 @@
 // processed in pieces of that size (the wrapper's spare buffers hold twice the block size), a
 // null buffer or a frame count below 1 is nothing to do, a block size below 1 and channel counts
 // the plug-ins cannot have are refused before the wrapper sees them, and the wrapper is told a
-// block size of at most 2^20 frames (larger blocks come in pieces of that size).
+// block size of at most 2^20 frames (larger blocks come in pieces of that size). An instance
+// closed with its editor open has the editor closed first, as effEditClose closes it: the
+// wrapper's close alone deletes the editor's window only after the framework's message thread
+// has started again, and that thread may be running the window's repaint timer meanwhile.
 //
 // The wrapper keeps one chunk buffer per instance and replaces it on every get-chunk call, so two
 // host threads asking at once would read freed memory. Chunk calls of one instance are taken one
@@ -201,12 +204,13 @@ namespace
         processSafely<double> (frameworkProcessDouble.load(), effect, inputs, outputs, numFrames);
     }
 
-    /** What the host has told an instance about its speakers. */
-    struct Pins
+    /** What the host has told an instance about its speakers and its editor. */
+    struct Instance
     {
         bool arrangementSet = false;
         VstInt32 inputType = kSpeakerArrStereo;
         VstInt32 outputType = kSpeakerArrStereo;
+        bool editorOpen = false;       // effEditOpen opened it, and no effEditClose came since
     };
 
     /** An instance's chunk calls, one at a time, and the chunk each calling thread was given. */
@@ -220,7 +224,7 @@ namespace
     };
 
     std::mutex instancesLock;
-    std::map<const AEffect*, Pins> instances;
+    std::map<const AEffect*, Instance> instances;
     std::map<const AEffect*, std::shared_ptr<Chunks>> chunks;
 
     std::shared_ptr<Chunks> chunksOf (const AEffect* effect)
@@ -228,6 +232,22 @@ namespace
         const std::lock_guard<std::mutex> guard (instancesLock);
         const auto found = chunks.find (effect);
         return found != chunks.end() ? found->second : nullptr;
+    }
+
+    bool isEditorOpen (const AEffect* effect)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+        const auto found = instances.find (effect);
+        return found != instances.end() && found->second.editorOpen;
+    }
+
+    void setEditorOpen (const AEffect* effect, bool open)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+        const auto found = instances.find (effect);
+
+        if (found != instances.end())
+            found->second.editorOpen = open;
     }
 
     /** A chunk call's turn on its instance: it waits while another chunk call is inside, and is
@@ -359,7 +379,7 @@ namespace
         if (ptr == nullptr || index < 0 || index > 1)
             return false;
 
-        Pins pins;
+        Instance pins;
 
         {
             const std::lock_guard<std::mutex> guard (instancesLock);
@@ -503,8 +523,21 @@ namespace
                 return accepted;
             }
 
+            case effEditOpen:
+            case effEditClose:
+            {
+                const auto result = forward (effect, opcode, index, value, ptr, opt);
+                setEditorOpen (effect, opcode == effEditOpen && result != 0);
+                return result;
+            }
+
             case effClose:
             {
+                // Only an open editor is closed: effEditClose stops the framework's message
+                // thread and starts it again, which a close without an editor does not need.
+                if (isEditorOpen (effect))
+                    forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+
                 closeChunkCalls (effect);
 
                 {
@@ -547,7 +580,7 @@ TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 
     {
         const std::lock_guard<std::mutex> guard (instancesLock);
-        instances[effect] = Pins();
+        instances[effect] = Instance();
         chunks[effect] = std::make_shared<Chunks>();
     }
 

@@ -1,5 +1,6 @@
 // Each plug-in as a host sees it: the built library loaded through VSTPluginMain.
 #include <tools/host/VstHost.h>
+#include <tools/host/EditorWindow.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
 
@@ -673,6 +674,51 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
     }
 
     setrlimit (RLIMIT_AS, &previousLimit);
+}
+
+TEST_P (Library, CarelessHostClosesWithTheEditorOpen)
+{
+    // Some hosts close an instance whose editor window is open without closing the editor first.
+    // The framework's close deleted the editor's window while the repaint timer of that window
+    // still ran (under AddressSanitizer: use of freed memory in most runs of 20 closes).
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+
+    const auto input = noise (2, 480, 7);
+    std::vector<std::vector<float>> output;
+
+    const auto openAndMeter = [&] (Plugin& p, host::EditorWindow& window)
+    {
+        // The plug-in's window inside the host's: the editor has opened.
+        EXPECT_NE (window.editorPosition(), juce::Point<int> (-1, -1));
+        window.idleFor (100, [&] { p.process (input, output, 480); });
+        EXPECT_EQ (output, input);
+    };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE (i);
+        juce::String error;
+        auto p = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p, nullptr) << error;
+        p->start (48000.0, 480);
+        auto window = std::make_unique<host::EditorWindow> (*p, error);
+        ASSERT_TRUE (window->isOpen()) << error;
+        openAndMeter (*p, *window);
+
+        window->pluginClosed();
+        p.reset();              // effClose, the editor still open
+        window.reset();         // then the host's window goes
+    }
+
+    // The host goes on: a new instance opens its editor, meters, and closes as a careful host does.
+    juce::String error;
+    auto p = Plugin::load (juce::File (GetParam().library), error);
+    ASSERT_NE (p, nullptr) << error;
+    p->start (48000.0, 480);
+    host::EditorWindow window (*p, error);
+    ASSERT_TRUE (window.isOpen()) << error;
+    openAndMeter (*p, window);
 }
 
 TEST_P (Library, NullBuffersAndFrameCountsBelowOneAreNothingToDo)
