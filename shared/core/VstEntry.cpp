@@ -13,7 +13,10 @@
 // processed in pieces of that size (the wrapper's spare buffers hold twice the block size), a
 // null buffer or a frame count below 1 is nothing to do, a block size below 1 and channel counts
 // the plug-ins cannot have are refused before the wrapper sees them, and the wrapper is told a
-// block size of at most 2^20 frames (larger blocks come in pieces of that size).
+// block size of at most 2^20 frames (larger blocks come in pieces of that size). An instance
+// closed with its editor open has the editor closed first, as effEditClose closes it: the
+// wrapper's close alone deletes the editor's window only after the framework's message thread
+// has started again, and that thread may be running the window's repaint timer meanwhile.
 //
 // The wrapper keeps one chunk buffer per instance and replaces it on every get-chunk call, so two
 // host threads asking at once would read freed memory. Chunk calls of one instance are taken one
@@ -55,71 +58,106 @@ namespace
     constexpr VstInt32 largestBlockSize = 1 << 20;        // 22 s at 48 kHz
 
     //==============================================================================
-    /** What the host has told an instance that processing depends on. The audio thread reads it
-        without a lock: the records sit in a list that only grows, and the record of a closed
-        instance is taken by the next new one. */
+    /** What the host has told an instance that processing depends on: a record per instance, in
+        a list that the audio thread walks without a lock (readProcessing). Records are added,
+        changed and unlinked under instancesLock; a close frees its instance's record once no
+        walk that may still read it is left. */
     struct Processing
     {
         enum State { notStarted, running, suspended };
 
-        std::atomic<const AEffect*> effect { nullptr };
+        explicit Processing (const AEffect* e) noexcept : effect (e) {}
+
+        const AEffect* const effect;
         std::atomic<int> state { notStarted };
         std::atomic<VstInt32> blockSize { frameworkStartBlockSize };
         std::atomic<VstInt32> pieceSize { frameworkStartBlockSize };   // the smallest block size since the last start
         std::atomic<int> numInputs { maxChannels }, numOutputs { maxChannels };
-        Processing* next = nullptr;
-
-        void reset() noexcept
-        {
-            state = notStarted;
-            blockSize = frameworkStartBlockSize;
-            pieceSize = frameworkStartBlockSize;
-            numInputs = maxChannels;
-            numOutputs = maxChannels;
-        }
+        std::atomic<Processing*> next { nullptr };
     };
 
-    std::atomic<Processing*> processingList { nullptr };
+    /** What one processing call goes by: its instance's record as it was when the call began. */
+    struct ProcessingNow
+    {
+        int state;
+        VstInt32 pieceSize;
+        int numInputs, numOutputs;
+    };
 
+    std::mutex instancesLock;
+    std::atomic<Processing*> processingList { nullptr };
+    std::atomic<int> walks { 0 };      // the audio threads' walks of the list in progress
+
+    /** An instance's record: under instancesLock, or within a counted walk. */
     Processing* findProcessing (const AEffect* effect) noexcept
     {
-        for (auto* p = processingList.load (std::memory_order_acquire); p != nullptr; p = p->next)
-            if (p->effect.load (std::memory_order_acquire) == effect)
+        for (auto* p = processingList.load(); p != nullptr; p = p->next.load())
+            if (p->effect == effect)
                 return p;
 
         return nullptr;
     }
 
+    /** Reads an instance's record for a processing call, without a lock or an allocation; false
+        when the instance has none. The walk is counted: a record unlinked meanwhile is not freed
+        until it has ended. */
+    bool readProcessing (const AEffect* effect, ProcessingNow& now) noexcept
+    {
+        ++walks;
+        const auto* p = findProcessing (effect);
+
+        if (p != nullptr)
+            now = { p->state.load(), p->pieceSize.load(), p->numInputs.load(), p->numOutputs.load() };
+
+        --walks;
+        return p != nullptr;
+    }
+
+    /** Changes an instance's record, if it has one (never called by processing). */
+    template <typename Change>
+    void changeProcessing (const AEffect* effect, Change&& change)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+
+        if (auto* p = findProcessing (effect))
+            change (*p);
+    }
+
+    /** Under instancesLock. */
     void addProcessing (const AEffect* effect) noexcept
     {
-        for (auto* p = processingList.load (std::memory_order_acquire); p != nullptr; p = p->next)
-        {
-            const AEffect* unused = nullptr;
-
-            if (p->effect.compare_exchange_strong (unused, effect))
-            {
-                p->reset();
-                return;
-            }
-        }
-
-        auto* fresh = new (std::nothrow) Processing();
+        auto* fresh = new (std::nothrow) Processing (effect);
 
         if (fresh == nullptr)
             return;   // that instance goes without the protection
 
-        fresh->effect = effect;
-        auto* head = processingList.load();
-
-        do
-            fresh->next = head;
-        while (! processingList.compare_exchange_weak (head, fresh));
+        fresh->next = processingList.load();
+        processingList = fresh;
     }
 
+    /** Under instancesLock: unlinks the instance's record and frees it once the walks that were
+        in progress have ended (a walk is a few reads). The links and the count keep the default,
+        sequentially consistent order: a walk that the count did not show has begun after the
+        unlink, and does not reach the record. */
     void removeProcessing (const AEffect* effect) noexcept
     {
-        if (auto* p = findProcessing (effect))
-            p->effect = nullptr;
+        auto* link = &processingList;
+
+        while (auto* p = link->load())
+        {
+            if (p->effect == effect)
+            {
+                *link = p->next.load();
+
+                while (walks.load() != 0)
+                    std::this_thread::yield();
+
+                delete p;
+                return;
+            }
+
+            link = &p->next;
+        }
     }
 
     /** Whether an arrangement, when given, has a channel count the plug-ins can have. */
@@ -143,22 +181,22 @@ namespace
         if (forward == nullptr || inputs == nullptr || outputs == nullptr || numFrames < 1)
             return;
 
-        auto* processing = findProcessing (effect);
+        ProcessingNow processing;
 
-        if (processing == nullptr)
+        if (! readProcessing (effect, processing))
         {
             forward (effect, inputs, outputs, numFrames);
             return;
         }
 
-        const auto numIns = std::clamp (processing->numInputs.load(), 1, maxChannels);
-        const auto numOuts = std::clamp (processing->numOutputs.load(), 1, maxChannels);
+        const auto numIns = std::clamp (processing.numInputs, 1, maxChannels);
+        const auto numOuts = std::clamp (processing.numOutputs, 1, maxChannels);
 
         for (int i = 0; i < numIns; ++i)
             if (inputs[i] == nullptr)
                 return;
 
-        if (processing->state == Processing::suspended)
+        if (processing.state == Processing::suspended)
         {
             // Through, as the meters pass it: a single input goes to both outputs.
             for (int o = 0; o < numOuts; ++o)
@@ -168,7 +206,7 @@ namespace
             return;
         }
 
-        const auto piece = std::max (1, processing->pieceSize.load());
+        const auto piece = std::max (1, processing.pieceSize);
 
         if (numFrames <= piece)
         {
@@ -201,12 +239,13 @@ namespace
         processSafely<double> (frameworkProcessDouble.load(), effect, inputs, outputs, numFrames);
     }
 
-    /** What the host has told an instance about its speakers. */
-    struct Pins
+    /** What the host has told an instance about its speakers and its editor. */
+    struct Instance
     {
         bool arrangementSet = false;
         VstInt32 inputType = kSpeakerArrStereo;
         VstInt32 outputType = kSpeakerArrStereo;
+        bool editorOpen = false;       // effEditOpen opened it, and no effEditClose came since
     };
 
     /** An instance's chunk calls, one at a time, and the chunk each calling thread was given. */
@@ -219,8 +258,7 @@ namespace
         std::map<std::thread::id, std::vector<char>> given;   // touched by the call inside only
     };
 
-    std::mutex instancesLock;
-    std::map<const AEffect*, Pins> instances;
+    std::map<const AEffect*, Instance> instances;
     std::map<const AEffect*, std::shared_ptr<Chunks>> chunks;
 
     std::shared_ptr<Chunks> chunksOf (const AEffect* effect)
@@ -228,6 +266,22 @@ namespace
         const std::lock_guard<std::mutex> guard (instancesLock);
         const auto found = chunks.find (effect);
         return found != chunks.end() ? found->second : nullptr;
+    }
+
+    bool isEditorOpen (const AEffect* effect)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+        const auto found = instances.find (effect);
+        return found != instances.end() && found->second.editorOpen;
+    }
+
+    void setEditorOpen (const AEffect* effect, bool open)
+    {
+        const std::lock_guard<std::mutex> guard (instancesLock);
+        const auto found = instances.find (effect);
+
+        if (found != instances.end())
+            found->second.editorOpen = open;
     }
 
     /** A chunk call's turn on its instance: it waits while another chunk call is inside, and is
@@ -359,7 +413,7 @@ namespace
         if (ptr == nullptr || index < 0 || index > 1)
             return false;
 
-        Pins pins;
+        Instance pins;
 
         {
             const std::lock_guard<std::mutex> guard (instancesLock);
@@ -442,30 +496,31 @@ namespace
                 const auto blockSize = (VstInt32) std::min<VstIntPtr> (value, largestBlockSize);
                 const auto result = forward (effect, opcode, index, blockSize, ptr, opt);
 
-                if (auto* processing = findProcessing (effect))
+                changeProcessing (effect, [blockSize] (Processing& processing)
                 {
-                    processing->blockSize = blockSize;
+                    processing.blockSize = blockSize;
 
-                    if (blockSize < processing->pieceSize)
-                        processing->pieceSize = blockSize;
-                }
+                    if (blockSize < processing.pieceSize)
+                        processing.pieceSize = blockSize;
+                });
 
                 return result;
             }
 
             case effMainsChanged:
             {
-                auto* processing = findProcessing (effect);
-
-                if (value == 0 && processing != nullptr)
-                    processing->state = Processing::suspended;
+                if (value == 0)
+                    changeProcessing (effect, [] (Processing& processing) { processing.state = Processing::suspended; });
 
                 const auto result = forward (effect, opcode, index, value, ptr, opt);
 
-                if (value != 0 && processing != nullptr)
+                if (value != 0)
                 {
-                    processing->pieceSize = processing->blockSize.load();
-                    processing->state = Processing::running;
+                    changeProcessing (effect, [] (Processing& processing)
+                    {
+                        processing.pieceSize = processing.blockSize.load();
+                        processing.state = Processing::running;
+                    });
                 }
 
                 return result;
@@ -481,14 +536,14 @@ namespace
 
                 if (accepted != 0)
                 {
-                    if (auto* processing = findProcessing (effect))
+                    changeProcessing (effect, [value, ptr] (Processing& processing)
                     {
                         if (value != 0)
-                            processing->numInputs = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
+                            processing.numInputs = reinterpret_cast<const VstSpeakerArrangement*> (value)->numChannels;
 
                         if (ptr != nullptr)
-                            processing->numOutputs = static_cast<const VstSpeakerArrangement*> (ptr)->numChannels;
-                    }
+                            processing.numOutputs = static_cast<const VstSpeakerArrangement*> (ptr)->numChannels;
+                    });
                 }
 
                 if (accepted != 0 && value != 0 && ptr != nullptr)
@@ -503,17 +558,30 @@ namespace
                 return accepted;
             }
 
+            case effEditOpen:
+            case effEditClose:
+            {
+                const auto result = forward (effect, opcode, index, value, ptr, opt);
+                setEditorOpen (effect, opcode == effEditOpen && result != 0);
+                return result;
+            }
+
             case effClose:
             {
+                // Only an open editor is closed: effEditClose stops the framework's message
+                // thread and starts it again, which a close without an editor does not need.
+                if (isEditorOpen (effect))
+                    forward (effect, effEditClose, 0, 0, nullptr, 0.0f);
+
                 closeChunkCalls (effect);
 
                 {
                     const std::lock_guard<std::mutex> guard (instancesLock);
                     instances.erase (effect);
                     chunks.erase (effect);
+                    removeProcessing (effect);
                 }
 
-                removeProcessing (effect);
                 return forward (effect, opcode, index, value, ptr, opt);
             }
 
@@ -543,11 +611,11 @@ TARN_EXPORT AEffect* VSTPluginMain (audioMasterCallback audioMaster)
     frameworkDispatcher.store (effect->dispatcher);
     frameworkProcess.store (effect->processReplacing);
     frameworkProcessDouble.store (effect->processDoubleReplacing);
-    addProcessing (effect);
 
     {
         const std::lock_guard<std::mutex> guard (instancesLock);
-        instances[effect] = Pins();
+        addProcessing (effect);
+        instances[effect] = Instance();
         chunks[effect] = std::make_shared<Chunks>();
     }
 

@@ -1,5 +1,6 @@
 // Each plug-in as a host sees it: the built library loaded through VSTPluginMain.
 #include <tools/host/VstHost.h>
+#include <tools/host/EditorWindow.h>
 #include <platform/settings/SettingsStore.h>
 #include <support/TestSupport.h>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <limits>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/userfaultfd.h>
 #include <sys/ioctl.h>
@@ -465,6 +467,112 @@ TEST_P (Library, CloseWaitsForTheChunkCallOfAnotherThreadAndLaterOnesGetNothing)
     EXPECT_EQ (lateData, nullptr);
 }
 
+namespace
+{
+    VstIntPtr VSTCALLBACK plainHost (AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+    {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    }
+}
+
+TEST_P (Library, InstancesCloseWhileOthersProcessOnTheirThreads)
+{
+    // Two instances process on threads of their own while other instances of the library open
+    // and close: each close frees its instance's record while the audio threads look theirs up
+    // in the same list (under ThreadSanitizer: no read of a freed record). The instances that
+    // process keep their records: the suspended one, with a mono input, gets that input on both
+    // outputs from the entry alone (the wrapper, called while suspended, would write through
+    // the channel list it freed).
+    auto* library = dlopen (GetParam().library, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const auto entry = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (library, "VSTPluginMain"));
+    ASSERT_NE (entry, nullptr);
+
+    struct Processed
+    {
+        int numInputs;
+        bool suspended;
+        std::unique_ptr<Plugin> plugin {};
+        std::atomic<int> blocks { 0 }, wrong { 0 };
+    };
+
+    Processed processed[2] = { { 2, false }, { 1, true } };
+    const auto input = noise (2, 64, 9);
+
+    for (auto& p : processed)
+    {
+        juce::String error;
+        p.plugin = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p.plugin, nullptr) << error;
+        ASSERT_TRUE (p.plugin->setSpeakerArrangement (p.numInputs, 2));
+        p.plugin->start (48000.0, 64);
+
+        if (p.suspended)
+        {
+            std::vector<std::vector<float>> ignored;
+            p.plugin->process (input, ignored, 64);
+            p.plugin->suspend();
+        }
+    }
+
+    std::atomic<bool> stop { false };
+
+    const auto process = [&] (Processed& p)
+    {
+        auto& effect = p.plugin->effect();
+        float* ins[] = { const_cast<float*> (input[0].data()), p.numInputs == 2 ? const_cast<float*> (input[1].data()) : nullptr };
+        std::vector<float> out0 (64), out1 (64);
+        float* outs[] = { out0.data(), out1.data() };
+
+        while (! stop)
+        {
+            std::fill (out0.begin(), out0.end(), 7.0f);
+            std::fill (out1.begin(), out1.end(), 7.0f);
+            effect.processReplacing (&effect, ins, outs, 64);
+
+            if (out0 != input[0] || out1 != input[(size_t) p.numInputs - 1])
+                ++p.wrong;
+
+            ++p.blocks;
+        }
+    };
+
+    std::thread first (process, std::ref (processed[0])), second (process, std::ref (processed[1]));
+
+    while (processed[0].blocks == 0 || processed[1].blocks == 0)
+        std::this_thread::yield();
+
+    int opened = 0;
+
+    for (int i = 0; i < 25; ++i)
+    {
+        // The older instance closes first: its record is unlinked from behind the newer one's,
+        // whose record is then unlinked from the head of the list.
+        AEffect* instances[2] = { entry (plainHost), entry (plainHost) };
+
+        for (auto* effect : instances)
+        {
+            if (effect != nullptr)
+            {
+                effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+                ++opened;
+            }
+        }
+    }
+
+    stop = true;
+    first.join();
+    second.join();
+    dlclose (library);
+
+    EXPECT_EQ (opened, 50);
+
+    for (auto& p : processed)
+    {
+        EXPECT_EQ (p.wrong.load(), 0) << p.numInputs << " input(s)" << (p.suspended ? ", suspended" : "");
+    }
+}
+
 TEST_P (Library, StereoAudioPassesBitExact)
 {
     plugin->start (48000.0, 512);
@@ -673,6 +781,51 @@ TEST_P (Library, CarelessHostCallsPassTheAudioOrDoNothing)
     }
 
     setrlimit (RLIMIT_AS, &previousLimit);
+}
+
+TEST_P (Library, CarelessHostClosesWithTheEditorOpen)
+{
+    // Some hosts close an instance whose editor window is open without closing the editor first.
+    // The framework's close deleted the editor's window while the repaint timer of that window
+    // still ran (under AddressSanitizer: use of freed memory in most runs of 20 closes).
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: run under xvfb-run";
+
+    const auto input = noise (2, 480, 7);
+    std::vector<std::vector<float>> output;
+
+    const auto openAndMeter = [&] (Plugin& p, host::EditorWindow& window)
+    {
+        // The plug-in's window inside the host's: the editor has opened.
+        EXPECT_NE (window.editorPosition(), juce::Point<int> (-1, -1));
+        window.idleFor (100, [&] { p.process (input, output, 480); });
+        EXPECT_EQ (output, input);
+    };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE (i);
+        juce::String error;
+        auto p = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (p, nullptr) << error;
+        p->start (48000.0, 480);
+        auto window = std::make_unique<host::EditorWindow> (*p, error);
+        ASSERT_TRUE (window->isOpen()) << error;
+        openAndMeter (*p, *window);
+
+        window->pluginClosed();
+        p.reset();              // effClose, the editor still open
+        window.reset();         // then the host's window goes
+    }
+
+    // The host goes on: a new instance opens its editor, meters, and closes as a careful host does.
+    juce::String error;
+    auto p = Plugin::load (juce::File (GetParam().library), error);
+    ASSERT_NE (p, nullptr) << error;
+    p->start (48000.0, 480);
+    host::EditorWindow window (*p, error);
+    ASSERT_TRUE (window.isOpen()) << error;
+    openAndMeter (*p, window);
 }
 
 TEST_P (Library, NullBuffersAndFrameCountsBelowOneAreNothingToDo)

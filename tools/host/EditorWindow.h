@@ -49,6 +49,10 @@ public:
     /** A mouse click at a point of the editor, as the X server would deliver it. */
     void click (int x, int y);
 
+    /** Tells the window that the host has closed the plug-in (effClose) with the editor still
+        open: the destructor then sends no effEditClose, and the window is only to be destroyed. */
+    void pluginClosed() noexcept                   { open = false; }
+
 private:
     struct Native;
     std::unique_ptr<Native> native;
