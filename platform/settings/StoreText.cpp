@@ -2,6 +2,7 @@
 
 #include <platform/xml/SafeXml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -158,6 +159,8 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
     // instruction or a declaration (DOCTYPE), and not inside an element (other than the document
     // element) that its end tag closes. An element never closed is taken for damage and encloses
     // nothing; VALUE elements at the top, in a file whose document element is lost, are read.
+    // So is an opener that nothing after it closes (a declaration whose "?>" was lost, say): it
+    // is damage where it stands, and reading goes on right after it.
     //
     // A value never holds a raw "<" (the store writes it as &lt;), so a tag that runs into a "<"
     // has lost a closing quote, and the next tag starts there.
@@ -187,38 +190,62 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
 
     const auto top = [&open] { return open.empty() ? std::string_view::npos : open.back(); };
 
-    const auto skipPast = [&s] (size_t from, std::string_view close)
+    // Reading only goes forward: once a search for a closer finds none after some point, there
+    // is none after any later one either. So each closer is looked for to the end of the text
+    // once at most, however many openers nothing closes.
+    struct Closer
     {
-        const auto end = s.find (close, from);
-        return end == std::string_view::npos ? end : end + close.size();
+        std::string_view text;
+        size_t noneFrom = std::string_view::npos;
     };
+
+    Closer commentEnd { "-->" }, cdataEnd { "]]>" }, instructionEnd { "?>" }, declarationEnd { ">" };
 
     size_t pos = 0;
 
+    // Past the opener of this length at pos and what it holds, to its closer; only past the
+    // opener when nothing closes it.
+    const auto skipOpened = [&s, &pos] (size_t openerLength, Closer& close)
+    {
+        const auto from = pos + openerLength;
+        const auto end = from < close.noneFrom ? s.find (close.text, from) : std::string_view::npos;
+
+        if (end != std::string_view::npos)
+            return end + close.text.size();
+
+        close.noneFrom = std::min (close.noneFrom, from);
+        return from;
+    };
+
+    bool documentTypeLeftOpen = false;
+
     while ((pos = s.find ('<', pos)) != std::string_view::npos)
     {
-        if (s.compare (pos, 4, "<!--") == 0)            { pos = skipPast (pos + 4, "-->"); continue; }
-        if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipPast (pos + 9, "]]>"); continue; }
-        if (s.compare (pos, 2, "<?") == 0)              { pos = skipPast (pos + 2, "?>"); continue; }
+        if (s.compare (pos, 4, "<!--") == 0)            { pos = skipOpened (4, commentEnd); continue; }
+        if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipOpened (9, cdataEnd); continue; }
+        if (s.compare (pos, 2, "<?") == 0)              { pos = skipOpened (2, instructionEnd); continue; }
 
-        if (s.compare (pos, 9, "<!DOCTYPE") == 0)
+        if (s.compare (pos, 9, "<!DOCTYPE") == 0 && ! documentTypeLeftOpen)
         {
-            // With the declarations inside it, as the parser skips it.
-            size_t depth = 0;
+            // With the declarations inside it, as the parser skips it. One that is never closed
+            // counted to the end of the text: a later one then reads as another declaration, to
+            // its first ">", and is not counted to the end again (a file has one document type).
+            size_t depth = 0, k = pos;
 
-            for (; pos < s.size(); ++pos)
+            for (; k < s.size(); ++k)
             {
-                if (s[pos] == '<')
+                if (s[k] == '<')
                     ++depth;
-                else if (s[pos] == '>' && --depth == 0)
+                else if (s[k] == '>' && --depth == 0)
                     break;
             }
 
-            pos = pos < s.size() ? pos + 1 : std::string_view::npos;
+            documentTypeLeftOpen = k == s.size();
+            pos = documentTypeLeftOpen ? pos + 9 : k + 1;
             continue;
         }
 
-        if (s.compare (pos, 2, "<!") == 0)   { pos = skipPast (pos + 2, ">"); continue; }   // another declaration
+        if (s.compare (pos, 2, "<!") == 0)   { pos = skipOpened (2, declarationEnd); continue; }   // another declaration
 
         const bool endTag = s.compare (pos, 2, "</") == 0;
         auto k = pos + (endTag ? 2 : 1);

@@ -116,6 +116,10 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
     const auto manual = values.back().first;
     const auto at = [&good] (const char* text) { const auto k = good.find (text); EXPECT_NE (k, std::string::npos) << text; return k; };
     auto replaced = [&good] (size_t k, size_t n, const std::string& with) { auto d = good; return d.replace (k, n, with); };
+    // A decoy is a value of a name the store never had, where a reader finds nothing.
+    const auto decoyName = key + "decoy";
+    const auto decoy = "<VALUE name=\"" + decoyName.toStdString() + "\" val=\"sz:1\"/>";
+    const auto path = juce::String ("/home/user/manual.pdf");
 
     struct Case { std::string damaged; const char* what; juce::String manualPath; int valuesLost; };
 
@@ -135,6 +139,18 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         { replaced (at ("<PROPERTIES>") + 12, 0, "<x>"), "element left open", "/home/user/manual.pdf", 0 },
         { replaced (at ("</PROPERTIES>"), 0, "<!-- \xe9 <VALUE name=\"" + values[0].first.toStdString() + "\" val=\"sz:0.9\"/> -->"),
           "damage in a comment", "/home/user/manual.pdf", 0 },
+        // An opener whose closer never follows is damage where it stands: what follows it is read.
+        // Closed ones still hide what they hold.
+        { replaced (at ("?>"), 2, "?RTIES>"), "declaration's end damaged", path, 0 },
+        { replaced (0, at ("?>") + 2, "<?xml version=\"1.0\""), "declaration cut", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<?note " + decoy + " ?><?"), "instruction left open after a closed one", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<!-- " + decoy + " --><!--"), "comment left open after a closed one", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<![CDATA["), "CDATA section left open", path, 0 },
+        { replaced (at ("<PROPERTIES>"), 0, "<!DOCTYPE PROPERTIES [ " + decoy + " ]><!DOCTYPE PROPERTIES ["),
+          "document type left open after a closed one", path, 0 },
+        { replaced (at ("sz:0.25") + 4, 0, "\xe9<!--"), "comment opened inside a damaged value", path, 1 },
+        { replaced (at ("</PROPERTIES>"), 0, "<![CDATA[" + decoy + "]]>").replace (at ("?>"), 2, "?RTIES>"),
+          "CDATA section after the values, declaration's end damaged", path, 0 },
     };
 
     for (auto& c : cases)
@@ -156,6 +172,7 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         }
 
         EXPECT_EQ (lost + (c.manualPath == "lost" ? 1 : 0), c.valuesLost);
+        EXPECT_EQ (SettingsStore::getValue (decoyName, "hidden"), "hidden");
 
         // The next write, even of a value as it was, keeps what was read in a clean file and the
         // damaged one aside.
@@ -747,6 +764,17 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
     const int n = 30000;
     const auto names = [n] (bool crafted) { return freshNames (n, crafted); };
 
+    // A store of openers that nothing closes, with no ">" after them (its end tag lost its own);
+    // the plain one has blanks in their place.
+    const auto unclosed = [] (std::string opener)
+    {
+        return [opener] (bool c)
+        {
+            auto text = storeOf (times (c ? opener : std::string (opener.size(), ' '), 20000));
+            return c ? text.replace (text.rfind ('>'), 1, " ") : text;
+        };
+    };
+
     const Case cases[] =
     {
         { "instructions in a store", [] (bool c) { return storeOf (times (c ? "<?a?>" : "<a/> ", 8000)); }, parseStore },
@@ -762,6 +790,13 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 100000) + "\"/>"; }, readChunk },
         { "references in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&#x41;" : "AAAAAA", 100000) + "\"/>"); }, parseStore },
         { "entities in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&lt;&quot;" : "aaaaaaaaaa", 60000) + "\"/>"); }, parseStore },
+        // Openers that nothing closes, each read past on its own: each looked for its closer to
+        // the end of the text again.
+        { "unclosed instructions", unclosed ("<?"), parseStore },
+        { "unclosed comments", unclosed ("<!--"), parseStore },
+        { "unclosed CDATA sections", unclosed ("<![CDATA["), parseStore },
+        { "unclosed document types", unclosed ("<!DOCTYPE"), parseStore },
+        { "unclosed declarations", unclosed ("<!"), parseStore },
     };
 
     // Names that earlier texts left in the table (as a host's other work would) make each move
