@@ -112,7 +112,9 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
         return {};   // no file yet, or an empty one: no values
 
     // A store an editor saved as UTF-16 (it starts with the byte order mark) reads as the same
-    // text in UTF-8; what is no UTF-16 in it reads as U+FFFD and makes it damaged.
+    // text in UTF-8; what is no UTF-16 in it reads as U+FFFD and makes it damaged. Where it reads
+    // as no store at all, the mark was damage to a UTF-8 file (its "<?" turned into it): the
+    // file's bytes are read as damaged UTF-8 then.
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
 
     if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
@@ -120,6 +122,10 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
         bool lossy = false;
         const auto utf8 = utf8FromUtf16 (bytes + 2, numBytes - 2, bytes[0] == 0xfe, lossy);
         auto result = parse (utf8.data(), utf8.size());
+
+        if (result.entries.empty())
+            return recover (text, numBytes);
+
         result.damaged = result.damaged || lossy;
         return result;
     }

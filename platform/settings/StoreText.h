@@ -21,7 +21,8 @@ namespace tarn::platform
         </PROPERTIES>
 
     Text that the XML guard lets through and that parses as such a file is read as it stands; a
-    file saved as UTF-16, with its byte order mark, reads as the same text in UTF-8. Anything
+    file saved as UTF-16, with its byte order mark, reads as the same text in UTF-8 (one that
+    reads as no values in UTF-16 is damaged UTF-8, and read as that). Anything
     else is damaged: then every VALUE element that can still be told apart, where a reader would
     find one (not in a comment, CDATA section, processing instruction or declaration that is
     closed, nor inside another element than the document element that its end tag closes), is

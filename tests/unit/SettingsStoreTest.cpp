@@ -151,6 +151,9 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         { replaced (at ("sz:0.25") + 4, 0, "\xe9<!--"), "comment opened inside a damaged value", path, 1 },
         { replaced (at ("</PROPERTIES>"), 0, "<![CDATA[" + decoy + "]]>").replace (at ("?>"), 2, "?RTIES>"),
           "CDATA section after the values, declaration's end damaged", path, 0 },
+        // A UTF-8 file whose "<?" turned into a UTF-16 byte order mark.
+        { "\xff\xfe" + good.substr (2), "little-endian byte order mark", path, 0 },
+        { "\xfe\xff" + good.substr (2), "big-endian byte order mark", path, 0 },
     };
 
     for (auto& c : cases)
