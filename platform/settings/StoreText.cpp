@@ -29,6 +29,24 @@ namespace
             || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
+    char asciiLower (char c) noexcept   { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+
+    /** Tag names as the reader compares them: ignoring case (the names recovery reads are
+        ASCII). */
+    bool tagsMatch (std::string_view a, std::string_view b) noexcept
+    {
+        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
+    }
+
+    struct TagOrder
+    {
+        bool operator() (std::string_view a, std::string_view b) const noexcept
+        {
+            return std::lexicographical_compare (a.begin(), a.end(), b.begin(), b.end(),
+                                                 [] (char x, char y) { return asciiLower (x) < asciiLower (y); });
+        }
+    };
+
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
 
     /** An attribute value or name as the parser would read it from damaged text, repaired:
@@ -168,6 +186,9 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
     // So is an opener that nothing after it closes (a declaration whose "?>" was lost, say): it
     // is damage where it stands, and reading goes on right after it.
     //
+    // Names are compared as the reader of a whole file compares them: tag names ignoring case
+    // (end tags too), attribute names as they stand (the first "name" and "val" count).
+    //
     // A value never holds a raw "<" (the store writes it as &lt;), so a tag that runs into a "<"
     // has lost a closing quote, and the next tag starts there.
     StoreText result;
@@ -190,8 +211,8 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
     };
 
     std::vector<Element> elements;
-    std::vector<size_t> open;                                   // the elements open, outermost first
-    std::map<std::string_view, std::vector<size_t>> openByName; // their places in open, by tag
+    std::vector<size_t> open;                                             // the elements open, outermost first
+    std::map<std::string_view, std::vector<size_t>, TagOrder> openByName; // their places in open, by tag
     std::vector<Found> found;
 
     const auto top = [&open] { return open.empty() ? std::string_view::npos : open.back(); };
@@ -358,12 +379,12 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
             continue;
         }
 
-        if (tag == valueTag && name && value)
+        if (tagsMatch (tag, valueTag) && name && value)
             found.push_back ({ top(), *name, *value });
 
         if (s[k] == '>')
         {
-            elements.push_back ({ tag, top(), ! (open.empty() && tag == fileTag) });
+            elements.push_back ({ tag, top(), ! (open.empty() && tagsMatch (tag, fileTag)) });
             openByName[tag].push_back (open.size());
             open.push_back (elements.size() - 1);
             pos = k + 1;

@@ -116,10 +116,23 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
     const auto manual = values.back().first;
     const auto at = [&good] (const char* text) { const auto k = good.find (text); EXPECT_NE (k, std::string::npos) << text; return k; };
     auto replaced = [&good] (size_t k, size_t n, const std::string& with) { auto d = good; return d.replace (k, n, with); };
+    const auto replacedAll = [] (std::string text, const std::string& from, const std::string& to)
+    {
+        for (auto k = text.find (from); k != std::string::npos; k = text.find (from, k + to.size()))
+            text.replace (k, from.size(), to);
+
+        return text;
+    };
+
     // A decoy is a value of a name the store never had, where a reader finds nothing.
     const auto decoyName = key + "decoy";
     const auto decoy = "<VALUE name=\"" + decoyName.toStdString() + "\" val=\"sz:1\"/>";
     const auto path = juce::String ("/home/user/manual.pdf");
+    const auto inCase = [&] (const char* root, const char* endRoot, const char* value, const std::string& body)
+    {
+        return replacedAll (replacedAll (replacedAll (replaced (at ("</PROPERTIES>"), 0, body), "<PROPERTIES>", root),
+                                         "</PROPERTIES>", endRoot), "<VALUE ", value) + "<!-- caf\xe9 -->\n";
+    };
 
     struct Case { std::string damaged; const char* what; juce::String manualPath; int valuesLost; };
 
@@ -154,6 +167,9 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         // A UTF-8 file whose "<?" turned into a UTF-16 byte order mark.
         { "\xff\xfe" + good.substr (2), "little-endian byte order mark", path, 0 },
         { "\xfe\xff" + good.substr (2), "big-endian byte order mark", path, 0 },
+        // Tag names in another letter case read as the framework's reader reads them, end tags too.
+        { inCase ("<properties>", "</properties>", "<value ", ""), "lower-case tags", path, 0 },
+        { inCase ("<Properties>", "</PROPERTIES>", "<Value ", "<Group>" + decoy + "</GROUP>"), "mixed-case tags", path, 0 },
     };
 
     for (auto& c : cases)
@@ -909,6 +925,30 @@ TEST (StoreText, ExtraNamesAreNotReadButTheStoresOwnAre)
     const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
     EXPECT_FALSE (store.wasDamaged());
     EXPECT_EQ (store.getValues(), (std::vector<std::pair<juce::String, juce::String>> { { "A", "sz:1" }, { "F", "sz:4" } }));
+}
+
+TEST (StoreText, DamagedFileReadsNamesInTheirCaseAsAWholeOneDoes)
+{
+    // Tag names ignore case, attribute names do not (the first "name" and "val" count): damaged
+    // or whole, the same values are read.
+    const std::string body = "<VALUE NAME=\"A\" VAL=\"sz:1\"/>"
+                             "<Value Name=\"B\" name=\"C\" Val=\"x\" val=\"sz:2\" name=\"D\" val=\"y\"/>"
+                             "<vAlUe val=\"sz:3\" name=\"E\"/>";
+    const std::vector<std::pair<juce::String, juce::String>> expected { { "C", "sz:2" }, { "E", "sz:3" } };
+
+    for (auto [root, endRoot] : { std::pair ("<PROPERTIES>", "</PROPERTIES>"), std::pair ("<properties>", "</Properties>") })
+    {
+        const auto whole = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + body + endRoot + "\n";
+        const auto damaged = whole + "<!-- caf\xe9 -->";
+
+        const auto read = tarn::platform::StoreText::parse (whole.data(), whole.size());
+        EXPECT_FALSE (read.wasDamaged()) << root;
+        EXPECT_EQ (read.getValues(), expected) << root;
+
+        const auto recovered = tarn::platform::StoreText::parse (damaged.data(), damaged.size());
+        EXPECT_TRUE (recovered.wasDamaged()) << root;
+        EXPECT_EQ (recovered.getValues(), expected) << root;
+    }
 }
 
 TEST_F (Store, OnlyItsOwnDamagedCopiesArePrunedAndNeverTheNewest)
