@@ -47,6 +47,33 @@ namespace
         }
     };
 
+    /** Whether nothing but blanks, comments and processing instructions, each closed, stands
+        in the text from k on. */
+    bool onlyCommentsAndInstructionsFrom (std::string_view s, size_t k) noexcept
+    {
+        for (;;)
+        {
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (k >= s.size())
+                return k == s.size();
+
+            const bool comment = s.compare (k, 4, "<!--") == 0;
+
+            if (! comment && s.compare (k, 2, "<?") != 0)
+                return false;
+
+            const std::string_view close = comment ? "-->" : "?>";
+            const auto end = s.find (close, k + (comment ? 4 : 2));
+
+            if (end == std::string_view::npos)
+                return false;
+
+            k = end + close.size();
+        }
+    }
+
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
 
     /** An attribute value or name as the parser would read it from damaged text, repaired:
@@ -150,10 +177,16 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        // Only the names the store itself uses reach the parser (see parseWithOnlyNames).
-        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }))
+        // Only the names the store itself uses reach the parser (see parseWithOnlyNames). The
+        // parser reads no further than the document element: values after it (a hand edit, or
+        // an end tag of another element, which ends the document element too) would be lost
+        // unseen and dropped by the next save, so anything there but blanks, comments and
+        // instructions makes the file damaged, and recovery reads it.
+        size_t documentEnd = 0;
+
+        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }, &documentEnd))
         {
-            if (xml->hasTagName (fileTag))
+            if (xml->hasTagName (fileTag) && onlyCommentsAndInstructionsFrom (std::string_view (text, numBytes), documentEnd))
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());

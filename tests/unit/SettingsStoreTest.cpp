@@ -124,7 +124,11 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         return text;
     };
 
-    // A decoy is a value of a name the store never had, where a reader finds nothing.
+    // The manual's value is the last one; a decoy is a value of a name the store never had, where
+    // a reader finds nothing.
+    const auto manualStart = good.rfind ("<VALUE");
+    const auto manualLength = good.find ("/>", manualStart) + 2 - manualStart;
+    const auto manualTag = good.substr (manualStart, manualLength);
     const auto decoyName = key + "decoy";
     const auto decoy = "<VALUE name=\"" + decoyName.toStdString() + "\" val=\"sz:1\"/>";
     const auto path = juce::String ("/home/user/manual.pdf");
@@ -170,6 +174,11 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         // Tag names in another letter case read as the framework's reader reads them, end tags too.
         { inCase ("<properties>", "</properties>", "<value ", ""), "lower-case tags", path, 0 },
         { inCase ("<Properties>", "</PROPERTIES>", "<Value ", "<Group>" + decoy + "</GROUP>"), "mixed-case tags", path, 0 },
+        // After the document element, which the framework's parser never reads.
+        { replaced (manualStart, manualLength, "") + manualTag, "value after the document element", path, 0 },
+        { good + replacedAll (manualTag, "manual.pdf", "other.pdf"), "value repeated after the document element", "/home/user/other.pdf", 0 },
+        { replaced (manualStart, 0, "</VALUE>"), "end tag that ends the document element early", path, 0 },
+        { good + "<!", "declaration left open after the document element", path, 0 },
     };
 
     for (auto& c : cases)
@@ -948,6 +957,45 @@ TEST (StoreText, DamagedFileReadsNamesInTheirCaseAsAWholeOneDoes)
         const auto recovered = tarn::platform::StoreText::parse (damaged.data(), damaged.size());
         EXPECT_TRUE (recovered.wasDamaged()) << root;
         EXPECT_EQ (recovered.getValues(), expected) << root;
+    }
+}
+
+TEST (StoreText, OnlyCommentsAndInstructionsMayFollowTheDocumentElement)
+{
+    // The framework's parser stops at the end of the document element: anything there but
+    // blanks, comments and processing instructions would be lost unseen, so the file is damaged
+    // (and kept aside when it is next saved), and its values are read.
+    struct Case { const char* after; bool damaged; };
+
+    const Case cases[] =
+    {
+        { "", false },
+        { " \r\n\t", false },
+        { "<!-- note --> <?pi x?>\n<!---->", false },
+        { "<!-- note", true },
+        { "<?pi x", true },
+        { "text", true },
+        { "<![CDATA[x]]>", true },
+        { "<!-- note --><VALUE name=\"B\" val=\"sz:2\"/>", true },
+        { "<PROPERTIES/>", true },
+    };
+
+    // A document element with a value, and the empty one the store writes when it has none.
+    const std::pair<std::string, juce::String> documents[] =
+    {
+        { storeOf ("<VALUE name=\"A\" val=\"sz:1\"/>"), "sz:1" },
+        { tarn::platform::StoreText().toXml().toStdString(), "none" },
+    };
+
+    for (auto& [document, a] : documents)
+    {
+        for (auto& c : cases)
+        {
+            const auto text = document + c.after;
+            const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
+            EXPECT_EQ (store.wasDamaged(), c.damaged) << text;
+            EXPECT_EQ (store.find ("A") != nullptr ? *store.find ("A") : "none", a) << text;
+        }
     }
 }
 
