@@ -794,11 +794,11 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
 
     // A store of openers that nothing closes, with no ">" after them (its end tag lost its own);
     // the plain one has blanks in their place.
-    const auto unclosed = [] (std::string opener)
+    const auto unclosed = [n] (std::string opener)
     {
-        return [opener] (bool c)
+        return [opener, n] (bool c)
         {
-            auto text = storeOf (times (c ? opener : std::string (opener.size(), ' '), 20000));
+            auto text = storeOf (times (c ? opener : std::string (opener.size(), ' '), n));
             return c ? text.replace (text.rfind ('>'), 1, " ") : text;
         };
     };
