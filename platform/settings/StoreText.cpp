@@ -2,6 +2,7 @@
 
 #include <platform/xml/SafeXml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -26,6 +27,51 @@ namespace
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    char asciiLower (char c) noexcept   { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+
+    /** Tag names as the reader compares them: ignoring case (the names recovery reads are
+        ASCII). */
+    bool tagsMatch (std::string_view a, std::string_view b) noexcept
+    {
+        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
+    }
+
+    struct TagOrder
+    {
+        bool operator() (std::string_view a, std::string_view b) const noexcept
+        {
+            return std::lexicographical_compare (a.begin(), a.end(), b.begin(), b.end(),
+                                                 [] (char x, char y) { return asciiLower (x) < asciiLower (y); });
+        }
+    };
+
+    /** Whether nothing but blanks, comments and processing instructions, each closed, stands
+        in the text from k on. */
+    bool onlyCommentsAndInstructionsFrom (std::string_view s, size_t k) noexcept
+    {
+        for (;;)
+        {
+            while (k < s.size() && isBlank (s[k]))
+                ++k;
+
+            if (k >= s.size())
+                return k == s.size();
+
+            const bool comment = s.compare (k, 4, "<!--") == 0;
+
+            if (! comment && s.compare (k, 2, "<?") != 0)
+                return false;
+
+            const std::string_view close = comment ? "-->" : "?>";
+            const auto end = s.find (close, k + (comment ? 4 : 2));
+
+            if (end == std::string_view::npos)
+                return false;
+
+            k = end + close.size();
+        }
     }
 
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
@@ -111,7 +157,9 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
         return {};   // no file yet, or an empty one: no values
 
     // A store an editor saved as UTF-16 (it starts with the byte order mark) reads as the same
-    // text in UTF-8; what is no UTF-16 in it reads as U+FFFD and makes it damaged.
+    // text in UTF-8; what is no UTF-16 in it reads as U+FFFD and makes it damaged. Where it reads
+    // as no store at all, the mark was damage to a UTF-8 file (its "<?" turned into it): the
+    // file's bytes are read as damaged UTF-8 then.
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
 
     if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
@@ -119,16 +167,26 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
         bool lossy = false;
         const auto utf8 = utf8FromUtf16 (bytes + 2, numBytes - 2, bytes[0] == 0xfe, lossy);
         auto result = parse (utf8.data(), utf8.size());
+
+        if (result.entries.empty())
+            return recover (text, numBytes);
+
         result.damaged = result.damaged || lossy;
         return result;
     }
 
     if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
     {
-        // Only the names the store itself uses reach the parser (see parseWithOnlyNames).
-        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }))
+        // Only the names the store itself uses reach the parser (see parseWithOnlyNames). The
+        // parser reads no further than the document element: values after it (a hand edit, or
+        // an end tag of another element, which ends the document element too) would be lost
+        // unseen and dropped by the next save, so anything there but blanks, comments and
+        // instructions makes the file damaged, and recovery reads it.
+        size_t documentEnd = 0;
+
+        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }, &documentEnd))
         {
-            if (xml->hasTagName (fileTag))
+            if (xml->hasTagName (fileTag) && onlyCommentsAndInstructionsFrom (std::string_view (text, numBytes), documentEnd))
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());
@@ -158,6 +216,11 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
     // instruction or a declaration (DOCTYPE), and not inside an element (other than the document
     // element) that its end tag closes. An element never closed is taken for damage and encloses
     // nothing; VALUE elements at the top, in a file whose document element is lost, are read.
+    // So is an opener that nothing after it closes (a declaration whose "?>" was lost, say): it
+    // is damage where it stands, and reading goes on right after it.
+    //
+    // Names are compared as the reader of a whole file compares them: tag names ignoring case
+    // (end tags too), attribute names as they stand (the first "name" and "val" count).
     //
     // A value never holds a raw "<" (the store writes it as &lt;), so a tag that runs into a "<"
     // has lost a closing quote, and the next tag starts there.
@@ -181,44 +244,68 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
     };
 
     std::vector<Element> elements;
-    std::vector<size_t> open;                                   // the elements open, outermost first
-    std::map<std::string_view, std::vector<size_t>> openByName; // their places in open, by tag
+    std::vector<size_t> open;                                             // the elements open, outermost first
+    std::map<std::string_view, std::vector<size_t>, TagOrder> openByName; // their places in open, by tag
     std::vector<Found> found;
 
     const auto top = [&open] { return open.empty() ? std::string_view::npos : open.back(); };
 
-    const auto skipPast = [&s] (size_t from, std::string_view close)
+    // Reading only goes forward: once a search for a closer finds none after some point, there
+    // is none after any later one either. So each closer is looked for to the end of the text
+    // once at most, however many openers nothing closes.
+    struct Closer
     {
-        const auto end = s.find (close, from);
-        return end == std::string_view::npos ? end : end + close.size();
+        std::string_view text;
+        size_t noneFrom = std::string_view::npos;
     };
+
+    Closer commentEnd { "-->" }, cdataEnd { "]]>" }, instructionEnd { "?>" }, declarationEnd { ">" };
 
     size_t pos = 0;
 
+    // Past the opener of this length at pos and what it holds, to its closer; only past the
+    // opener when nothing closes it.
+    const auto skipOpened = [&s, &pos] (size_t openerLength, Closer& close)
+    {
+        const auto from = pos + openerLength;
+        const auto end = from < close.noneFrom ? s.find (close.text, from) : std::string_view::npos;
+
+        if (end != std::string_view::npos)
+            return end + close.text.size();
+
+        close.noneFrom = std::min (close.noneFrom, from);
+        return from;
+    };
+
+    bool documentTypeLeftOpen = false;
+
     while ((pos = s.find ('<', pos)) != std::string_view::npos)
     {
-        if (s.compare (pos, 4, "<!--") == 0)            { pos = skipPast (pos + 4, "-->"); continue; }
-        if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipPast (pos + 9, "]]>"); continue; }
-        if (s.compare (pos, 2, "<?") == 0)              { pos = skipPast (pos + 2, "?>"); continue; }
+        if (s.compare (pos, 4, "<!--") == 0)            { pos = skipOpened (4, commentEnd); continue; }
+        if (s.compare (pos, 9, "<![CDATA[") == 0)       { pos = skipOpened (9, cdataEnd); continue; }
+        if (s.compare (pos, 2, "<?") == 0)              { pos = skipOpened (2, instructionEnd); continue; }
 
-        if (s.compare (pos, 9, "<!DOCTYPE") == 0)
+        if (s.compare (pos, 9, "<!DOCTYPE") == 0 && ! documentTypeLeftOpen)
         {
-            // With the declarations inside it, as the parser skips it.
-            size_t depth = 0;
+            // With the declarations inside it, as the parser skips it. One that is never closed
+            // counted to the end of the text: a later one then reads as another declaration, to
+            // its first ">", and is not counted to the end again (a file has one document type).
+            size_t depth = 0, k = pos;
 
-            for (; pos < s.size(); ++pos)
+            for (; k < s.size(); ++k)
             {
-                if (s[pos] == '<')
+                if (s[k] == '<')
                     ++depth;
-                else if (s[pos] == '>' && --depth == 0)
+                else if (s[k] == '>' && --depth == 0)
                     break;
             }
 
-            pos = pos < s.size() ? pos + 1 : std::string_view::npos;
+            documentTypeLeftOpen = k == s.size();
+            pos = documentTypeLeftOpen ? pos + 9 : k + 1;
             continue;
         }
 
-        if (s.compare (pos, 2, "<!") == 0)   { pos = skipPast (pos + 2, ">"); continue; }   // another declaration
+        if (s.compare (pos, 2, "<!") == 0)   { pos = skipOpened (2, declarationEnd); continue; }   // another declaration
 
         const bool endTag = s.compare (pos, 2, "</") == 0;
         auto k = pos + (endTag ? 2 : 1);
@@ -325,12 +412,12 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
             continue;
         }
 
-        if (tag == valueTag && name && value)
+        if (tagsMatch (tag, valueTag) && name && value)
             found.push_back ({ top(), *name, *value });
 
         if (s[k] == '>')
         {
-            elements.push_back ({ tag, top(), ! (open.empty() && tag == fileTag) });
+            elements.push_back ({ tag, top(), ! (open.empty() && tagsMatch (tag, fileTag)) });
             openByName[tag].push_back (open.size());
             open.push_back (elements.size() - 1);
             pos = k + 1;

@@ -297,13 +297,18 @@ namespace
                 return -1;
 
             if (start != Start::open)
+            {
+                if (start == Start::closed)
+                    documentEnd = pos;
+
                 return 0;
+            }
 
             // Each open element reads its content until it closes: one step at a time here,
             // with the depth in a counter instead of on the stack.
-            int result = 1;
+            int result = 1, depth = 1;
 
-            for (int depth = 1; depth > 0;)
+            while (depth > 0)
             {
                 result = std::max (result, depth);
 
@@ -319,8 +324,15 @@ namespace
                 }
             }
 
+            if (depth == 0)
+                documentEnd = pos;
+
             return result;
         }
+
+        /** Where the parser stopped reading the document element, once deepest() followed it to
+            its end; npos before, or when it found none or stopped counting first. */
+        size_t endOfDocumentElement() const noexcept     { return documentEnd; }
 
     private:
         enum class Start { none, closed, open, unsafe };
@@ -329,6 +341,7 @@ namespace
         std::string_view text;
         Recorder* recorder = nullptr;
         size_t pos = 0;
+        size_t documentEnd = std::string_view::npos;
         bool outOfData = false;   // once set, the parser never clears it
 
         char at (size_t k) const noexcept     { return k < text.size() ? text[k] : 0; }
@@ -724,6 +737,7 @@ namespace
     {
         std::string text;
         std::vector<std::pair<size_t, std::string>> values;
+        size_t documentEnd = std::string_view::npos;   // in the text as it was given
     };
 
     /** The value as the parser reads it. Meant for text whose every "&" starts an entity. */
@@ -851,7 +865,8 @@ namespace
         try
         {
             Edits edits (view, tagsKept, attributesKept, equalsIgnoringCase);
-            ParserWalk (view, &edits).deepest (maxNestingDepth);
+            ParserWalk walk (view, &edits);
+            walk.deepest (maxNestingDepth);
 
             if (! edits.inOrder)
                 return std::nullopt;
@@ -875,6 +890,7 @@ namespace
 
             out.append (view.substr (from));
             result.values = std::move (edits.values);
+            result.documentEnd = walk.endOfDocumentElement();
             return result;
         }
         catch (...)
@@ -914,9 +930,13 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t n,
                                                       const std::vector<const char*>& tagsKept,
-                                                      const std::vector<const char*>& attributesKept)
+                                                      const std::vector<const char*>& attributesKept,
+                                                      size_t* documentEnd)
 {
     auto kept = withOnlyNames (text, n, tagsKept, attributesKept);
+
+    if (documentEnd != nullptr)
+        *documentEnd = kept ? kept->documentEnd : std::string_view::npos;
 
     if (! kept || kept->text.size() >= (size_t) std::numeric_limits<int>::max())
         return nullptr;

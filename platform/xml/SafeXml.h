@@ -59,10 +59,16 @@ int xmlNestingDepth (const char* text, size_t numBytes, int stopAbove) noexcept;
     is done: the parser appends each entity of a value to what it read before and measures that
     again, which made a value of many entities take time in the square of its length. They read
     as the parser reads them, except that a character reference to a code that is no character
-    (0, a surrogate, beyond U+10FFFF) reads as U+FFFD. */
+    (0, a surrogate, beyond U+10FFFF) reads as U+FFFD.
+
+    The parser reads nothing after the document element, so what is there is neither in the
+    element given nor ever checked: documentEnd, when given, is set to where in the text the
+    parser stopped reading it (past its end tag; the parser ends an element at any end tag,
+    whatever its name), or to std::string_view::npos when there is no such place. */
 std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t numBytes,
                                                       const std::vector<const char*>& tagsKept,
-                                                      const std::vector<const char*>& attributesKept);
+                                                      const std::vector<const char*>& attributesKept,
+                                                      size_t* documentEnd = nullptr);
 
 /** Decodes the entity that starts the text as the framework's parser does (the five XML entities
     in any letter case, decimal and hexadecimal character references closed by ";"; a code that

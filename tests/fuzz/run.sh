@@ -77,6 +77,14 @@ write(s, "decoys", good.replace(b'</PROPERTIES>', b'<![CDATA[ > <VALUE name="x" 
                                                    b'<g><VALUE name="z" val="2"/></g><!-- \xe9 --></PROPERTIES>'))
 write(s, "utf16", b'\xff\xfe' + good.decode().encode('utf-16-le'))
 write(s, "utf16-be", b'\xfe\xff' + good.decode().encode('utf-16-be'))
+# Damaged in one spot: openers that nothing closes, a "<?" turned into a byte order mark, tags in
+# another letter case, and values after the document element.
+write(s, "declaration-end-lost", good.replace(b'?>', b'?RTIES>', 1))
+write(s, "unclosed-openers", good.replace(b'<PROPERTIES>', b'<!DOCTYPE PROPERTIES [<PROPERTIES><![CDATA[<!--<?<!', 1))
+write(s, "opener-in-value", good.replace(b'sz:0.5', b'sz:\xe9<!--', 1))
+write(s, "utf16-mark-on-utf8", b'\xff\xfe' + good[2:])
+write(s, "lower-case", good.replace(b'PROPERTIES', b'properties').replace(b'<VALUE', b'<Value') + b'<!-- \xe9 -->')
+write(s, "after-document", good + b'<VALUE name="a" val="sz:1"/></VALUE><VALUE name="b" val="sz:2"/>')
 PY
 
 for target in "${targets[@]}"; do

@@ -116,6 +116,27 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
     const auto manual = values.back().first;
     const auto at = [&good] (const char* text) { const auto k = good.find (text); EXPECT_NE (k, std::string::npos) << text; return k; };
     auto replaced = [&good] (size_t k, size_t n, const std::string& with) { auto d = good; return d.replace (k, n, with); };
+    const auto replacedAll = [] (std::string text, const std::string& from, const std::string& to)
+    {
+        for (auto k = text.find (from); k != std::string::npos; k = text.find (from, k + to.size()))
+            text.replace (k, from.size(), to);
+
+        return text;
+    };
+
+    // The manual's value is the last one; a decoy is a value of a name the store never had, where
+    // a reader finds nothing.
+    const auto manualStart = good.rfind ("<VALUE");
+    const auto manualLength = good.find ("/>", manualStart) + 2 - manualStart;
+    const auto manualTag = good.substr (manualStart, manualLength);
+    const auto decoyName = key + "decoy";
+    const auto decoy = "<VALUE name=\"" + decoyName.toStdString() + "\" val=\"sz:1\"/>";
+    const auto path = juce::String ("/home/user/manual.pdf");
+    const auto inCase = [&] (const char* root, const char* endRoot, const char* value, const std::string& body)
+    {
+        return replacedAll (replacedAll (replacedAll (replaced (at ("</PROPERTIES>"), 0, body), "<PROPERTIES>", root),
+                                         "</PROPERTIES>", endRoot), "<VALUE ", value) + "<!-- caf\xe9 -->\n";
+    };
 
     struct Case { std::string damaged; const char* what; juce::String manualPath; int valuesLost; };
 
@@ -135,6 +156,29 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         { replaced (at ("<PROPERTIES>") + 12, 0, "<x>"), "element left open", "/home/user/manual.pdf", 0 },
         { replaced (at ("</PROPERTIES>"), 0, "<!-- \xe9 <VALUE name=\"" + values[0].first.toStdString() + "\" val=\"sz:0.9\"/> -->"),
           "damage in a comment", "/home/user/manual.pdf", 0 },
+        // An opener whose closer never follows is damage where it stands: what follows it is read.
+        // Closed ones still hide what they hold.
+        { replaced (at ("?>"), 2, "?RTIES>"), "declaration's end damaged", path, 0 },
+        { replaced (0, at ("?>") + 2, "<?xml version=\"1.0\""), "declaration cut", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<?note " + decoy + " ?><?"), "instruction left open after a closed one", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<!-- " + decoy + " --><!--"), "comment left open after a closed one", path, 0 },
+        { replaced (at ("<VALUE"), 0, "<![CDATA["), "CDATA section left open", path, 0 },
+        { replaced (at ("<PROPERTIES>"), 0, "<!DOCTYPE PROPERTIES [ " + decoy + " ]><!DOCTYPE PROPERTIES ["),
+          "document type left open after a closed one", path, 0 },
+        { replaced (at ("sz:0.25") + 4, 0, "\xe9<!--"), "comment opened inside a damaged value", path, 1 },
+        { replaced (at ("</PROPERTIES>"), 0, "<![CDATA[" + decoy + "]]>").replace (at ("?>"), 2, "?RTIES>"),
+          "CDATA section after the values, declaration's end damaged", path, 0 },
+        // A UTF-8 file whose "<?" turned into a UTF-16 byte order mark.
+        { "\xff\xfe" + good.substr (2), "little-endian byte order mark", path, 0 },
+        { "\xfe\xff" + good.substr (2), "big-endian byte order mark", path, 0 },
+        // Tag names in another letter case read as the framework's reader reads them, end tags too.
+        { inCase ("<properties>", "</properties>", "<value ", ""), "lower-case tags", path, 0 },
+        { inCase ("<Properties>", "</PROPERTIES>", "<Value ", "<Group>" + decoy + "</GROUP>"), "mixed-case tags", path, 0 },
+        // After the document element, which the framework's parser never reads.
+        { replaced (manualStart, manualLength, "") + manualTag, "value after the document element", path, 0 },
+        { good + replacedAll (manualTag, "manual.pdf", "other.pdf"), "value repeated after the document element", "/home/user/other.pdf", 0 },
+        { replaced (manualStart, 0, "</VALUE>"), "end tag that ends the document element early", path, 0 },
+        { good + "<!", "declaration left open after the document element", path, 0 },
     };
 
     for (auto& c : cases)
@@ -156,6 +200,7 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         }
 
         EXPECT_EQ (lost + (c.manualPath == "lost" ? 1 : 0), c.valuesLost);
+        EXPECT_EQ (SettingsStore::getValue (decoyName, "hidden"), "hidden");
 
         // The next write, even of a value as it was, keeps what was read in a clean file and the
         // damaged one aside.
@@ -747,6 +792,17 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
     const int n = 30000;
     const auto names = [n] (bool crafted) { return freshNames (n, crafted); };
 
+    // A store of openers that nothing closes, with no ">" after them (its end tag lost its own);
+    // the plain one has blanks in their place.
+    const auto unclosed = [n] (std::string opener)
+    {
+        return [opener, n] (bool c)
+        {
+            auto text = storeOf (times (c ? opener : std::string (opener.size(), ' '), n));
+            return c ? text.replace (text.rfind ('>'), 1, " ") : text;
+        };
+    };
+
     const Case cases[] =
     {
         { "instructions in a store", [] (bool c) { return storeOf (times (c ? "<?a?>" : "<a/> ", 8000)); }, parseStore },
@@ -762,6 +818,13 @@ TEST (StoreGrowth, CraftedInputTakesNoLongerThanPlainInputOfItsSize)
         { "quotes in a chunk value", [] (bool c) { return "<T hold=\"1\" LRMS=\"" + times (c ? "&quot;" : "aaaaaa", 100000) + "\"/>"; }, readChunk },
         { "references in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&#x41;" : "AAAAAA", 100000) + "\"/>"); }, parseStore },
         { "entities in a store value", [] (bool c) { return storeOf ("<VALUE name=\"a\" val=\"" + times (c ? "&lt;&quot;" : "aaaaaaaaaa", 60000) + "\"/>"); }, parseStore },
+        // Openers that nothing closes, each read past on its own: each looked for its closer to
+        // the end of the text again.
+        { "unclosed instructions", unclosed ("<?"), parseStore },
+        { "unclosed comments", unclosed ("<!--"), parseStore },
+        { "unclosed CDATA sections", unclosed ("<![CDATA["), parseStore },
+        { "unclosed document types", unclosed ("<!DOCTYPE"), parseStore },
+        { "unclosed declarations", unclosed ("<!"), parseStore },
     };
 
     // Names that earlier texts left in the table (as a host's other work would) make each move
@@ -871,6 +934,69 @@ TEST (StoreText, ExtraNamesAreNotReadButTheStoresOwnAre)
     const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
     EXPECT_FALSE (store.wasDamaged());
     EXPECT_EQ (store.getValues(), (std::vector<std::pair<juce::String, juce::String>> { { "A", "sz:1" }, { "F", "sz:4" } }));
+}
+
+TEST (StoreText, DamagedFileReadsNamesInTheirCaseAsAWholeOneDoes)
+{
+    // Tag names ignore case, attribute names do not (the first "name" and "val" count): damaged
+    // or whole, the same values are read.
+    const std::string body = "<VALUE NAME=\"A\" VAL=\"sz:1\"/>"
+                             "<Value Name=\"B\" name=\"C\" Val=\"x\" val=\"sz:2\" name=\"D\" val=\"y\"/>"
+                             "<vAlUe val=\"sz:3\" name=\"E\"/>";
+    const std::vector<std::pair<juce::String, juce::String>> expected { { "C", "sz:2" }, { "E", "sz:3" } };
+
+    for (auto [root, endRoot] : { std::pair ("<PROPERTIES>", "</PROPERTIES>"), std::pair ("<properties>", "</Properties>") })
+    {
+        const auto whole = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + body + endRoot + "\n";
+        const auto damaged = whole + "<!-- caf\xe9 -->";
+
+        const auto read = tarn::platform::StoreText::parse (whole.data(), whole.size());
+        EXPECT_FALSE (read.wasDamaged()) << root;
+        EXPECT_EQ (read.getValues(), expected) << root;
+
+        const auto recovered = tarn::platform::StoreText::parse (damaged.data(), damaged.size());
+        EXPECT_TRUE (recovered.wasDamaged()) << root;
+        EXPECT_EQ (recovered.getValues(), expected) << root;
+    }
+}
+
+TEST (StoreText, OnlyCommentsAndInstructionsMayFollowTheDocumentElement)
+{
+    // The framework's parser stops at the end of the document element: anything there but
+    // blanks, comments and processing instructions would be lost unseen, so the file is damaged
+    // (and kept aside when it is next saved), and its values are read.
+    struct Case { const char* after; bool damaged; };
+
+    const Case cases[] =
+    {
+        { "", false },
+        { " \r\n\t", false },
+        { "<!-- note --> <?pi x?>\n<!---->", false },
+        { "<!-- note", true },
+        { "<?pi x", true },
+        { "text", true },
+        { "<![CDATA[x]]>", true },
+        { "<!-- note --><VALUE name=\"B\" val=\"sz:2\"/>", true },
+        { "<PROPERTIES/>", true },
+    };
+
+    // A document element with a value, and the empty one the store writes when it has none.
+    const std::pair<std::string, juce::String> documents[] =
+    {
+        { storeOf ("<VALUE name=\"A\" val=\"sz:1\"/>"), "sz:1" },
+        { tarn::platform::StoreText().toXml().toStdString(), "none" },
+    };
+
+    for (auto& [document, a] : documents)
+    {
+        for (auto& c : cases)
+        {
+            const auto text = document + c.after;
+            const auto store = tarn::platform::StoreText::parse (text.data(), text.size());
+            EXPECT_EQ (store.wasDamaged(), c.damaged) << text;
+            EXPECT_EQ (store.find ("A") != nullptr ? *store.find ("A") : "none", a) << text;
+        }
+    }
 }
 
 TEST_F (Store, OnlyItsOwnDamagedCopiesArePrunedAndNeverTheNewest)
