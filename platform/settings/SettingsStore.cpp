@@ -594,8 +594,12 @@ namespace
 
         HeapGiveBack giveBack;
 
-        for (;;)
+        for (bool restart = false;; restart = true)
         {
+            // Each start reads and writes the whole store again: none begins past the deadline.
+            if (restart && Clock::now() >= deadline)
+                return Result::busy;
+
             const auto file = fileToWrite (store);
 
             if (file == juce::File() || ! makeFolder (file.getParentDirectory()))
@@ -608,12 +612,7 @@ namespace
 
             // A lock file replaced while we waited, or a link pointed elsewhere: lock anew.
             if (! lock.isStillTheLockFile() || fileToWrite (store) != file)
-            {
-                if (Clock::now() >= deadline)
-                    return Result::busy;
-
                 continue;
-            }
 
             removeStaleTemporaries (file);
 
@@ -661,10 +660,6 @@ namespace
                 // Someone removed or replaced the lock file: another writer may hold the new
                 // one and be writing now. Start over under that one, while there is time.
                 ::unlink (rawPath (*temporary));
-
-                if (Clock::now() >= deadline)
-                    return Result::busy;
-
                 continue;
             }
 

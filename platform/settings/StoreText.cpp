@@ -23,21 +23,8 @@ namespace
 
     bool isBlank (char c) noexcept      { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    bool isNameChar (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '_' || c == '-' || c == ':' || c == '.';
-    }
-
-    char asciiLower (char c) noexcept   { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
-
     /** Tag names as the reader compares them: ignoring case (the names recovery reads are
         ASCII). */
-    bool tagsMatch (std::string_view a, std::string_view b) noexcept
-    {
-        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
-    }
-
     struct TagOrder
     {
         bool operator() (std::string_view a, std::string_view b) const noexcept
@@ -46,33 +33,6 @@ namespace
                                                  [] (char x, char y) { return asciiLower (x) < asciiLower (y); });
         }
     };
-
-    /** Whether nothing but blanks, comments and processing instructions, each closed, stands
-        in the text from k on. */
-    bool onlyCommentsAndInstructionsFrom (std::string_view s, size_t k) noexcept
-    {
-        for (;;)
-        {
-            while (k < s.size() && isBlank (s[k]))
-                ++k;
-
-            if (k >= s.size())
-                return k == s.size();
-
-            const bool comment = s.compare (k, 4, "<!--") == 0;
-
-            if (! comment && s.compare (k, 2, "<?") != 0)
-                return false;
-
-            const std::string_view close = comment ? "-->" : "?>";
-            const auto end = s.find (close, k + (comment ? 4 : 2));
-
-            if (end == std::string_view::npos)
-                return false;
-
-            k = end + close.size();
-        }
-    }
 
     const char* const replacementCharacter = "\xef\xbf\xbd";   // U+FFFD
 
@@ -186,7 +146,8 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
 
         if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }, &documentEnd))
         {
-            if (xml->hasTagName (fileTag) && onlyCommentsAndInstructionsFrom (std::string_view (text, numBytes), documentEnd))
+            if (xml->hasTagName (fileTag) && documentEnd <= numBytes
+                 && skipBlanksCommentsAndInstructions (std::string_view (text, numBytes), documentEnd) == numBytes)
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());
@@ -412,12 +373,12 @@ StoreText StoreText::recover (const char* text, size_t numBytes)
             continue;
         }
 
-        if (tagsMatch (tag, valueTag) && name && value)
+        if (namesMatchIgnoringCase (tag, valueTag) && name && value)
             found.push_back ({ top(), *name, *value });
 
         if (s[k] == '>')
         {
-            elements.push_back ({ tag, top(), ! (open.empty() && tagsMatch (tag, fileTag)) });
+            elements.push_back ({ tag, top(), ! (open.empty() && namesMatchIgnoringCase (tag, fileTag)) });
             openByName[tag].push_back (open.size());
             open.push_back (elements.size() - 1);
             pos = k + 1;

@@ -34,7 +34,6 @@ namespace
         return true;
     }
 
-    char asciiLower (char c) noexcept      { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
     /** Blanks the parser skips in any locale (it may skip more; never fewer). */
     bool isBlank (char c) noexcept         { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -114,30 +113,6 @@ namespace
         return true;
     }
 
-    /** Past blanks, processing instructions and comments, as the parser skips them between
-        child elements. */
-    size_t skipIgnorable (std::string_view text, size_t k) noexcept
-    {
-        for (;;)
-        {
-            while (k < text.size() && isBlank (text[k]))
-                ++k;
-
-            const auto rest = text.substr (k);
-            const char* close = rest.substr (0, 2) == "<?" ? "?>" : (rest.substr (0, 4) == "<!--" ? "-->" : nullptr);
-
-            if (close == nullptr)
-                return k;
-
-            const auto end = text.find (close, k + 2);
-
-            if (end == std::string_view::npos)
-                return text.size();
-
-            k = end + std::strlen (close);
-        }
-    }
-
     /** Inside an element, the parser skips a processing instruction, finds text, steps back to
         before the instruction to read the text, stops at the instruction, and so on for ever.
         Comments alone are fine (the text reader skips them itself), and so are instructions in
@@ -152,7 +127,7 @@ namespace
     bool processingInstructionBeforeText (std::string_view text) noexcept
     {
         const auto n = text.size();
-        const auto prologEnd = skipIgnorable (text, 0);
+        const auto prologEnd = skipBlanksCommentsAndInstructions (text, 0);
 
         if (text.find ("<?", prologEnd) == std::string_view::npos)
             return false;
@@ -354,13 +329,6 @@ namespace
         {
             const auto u = (unsigned char) c;
             return u >= 0x80 || u == 0x7f || (u < 32 && ! isAsciiBlank (c) && u != 0);
-        }
-
-        /** The characters the parser takes as part of a name, whatever the locale. */
-        static bool isNameChar (char c) noexcept
-        {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || c == '_' || c == '-' || c == ':' || c == '.';
         }
 
         char readNextChar() noexcept
@@ -682,6 +650,48 @@ namespace
     };
 }
 
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+char asciiLower (char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
+}
+
+bool namesMatchIgnoringCase (std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
+}
+
+size_t skipBlanksCommentsAndInstructions (std::string_view text, size_t k) noexcept
+{
+    for (;;)
+    {
+        while (k < text.size() && isBlank (text[k]))
+            ++k;
+
+        if (k >= text.size())
+            return text.size();
+
+        const bool comment = text.compare (k, 4, "<!--") == 0;
+
+        if (! comment && text.compare (k, 2, "<?") != 0)
+            return k;
+
+        const std::string_view close = comment ? "-->" : "?>";
+        const auto end = text.find (close, k + (comment ? 4 : 2));
+
+        if (end == std::string_view::npos)
+            return std::string_view::npos;
+
+        k = end + close.size();
+    }
+}
+
 size_t strictUtf8Length (const unsigned char* s, size_t n) noexcept
 {
     if (n == 0)
@@ -770,19 +780,7 @@ namespace
                                                 const std::vector<const char*>& tagsKept,
                                                 const std::vector<const char*>& attributesKept)
     {
-        const auto equalsIgnoringCase = [] (std::string_view a, const char* b)
-        {
-            const auto m = std::strlen (b);
-
-            if (a.size() != m)
-                return false;
-
-            for (size_t i = 0; i < m; ++i)
-                if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
-                    return false;
-
-            return true;
-        };
+        const auto equalsIgnoringCase = [] (std::string_view a, const char* b) { return namesMatchIgnoringCase (a, b); };
 
         struct Edits : ParserWalk::Recorder
         {

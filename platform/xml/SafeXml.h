@@ -38,6 +38,21 @@ bool isSafeXmlText (const char* text, size_t numBytes) noexcept;
     short, a stray byte, or no text at all). */
 size_t strictUtf8Length (const unsigned char* text, size_t numBytes) noexcept;
 
+/** The characters the parser takes as part of a name, whatever the locale. */
+bool isNameChar (char c) noexcept;
+
+/** The letter in lower case, for ASCII letters; any other character as it is. */
+char asciiLower (char c) noexcept;
+
+/** Whether two names are equal ignoring the case of ASCII letters, as the parser's element
+    compares tag names. */
+bool namesMatchIgnoringCase (std::string_view a, std::string_view b) noexcept;
+
+/** Past the blanks, comments and processing instructions from k on, as the parser skips them:
+    where something else starts (the text's size at its end), or std::string_view::npos when a
+    comment or instruction there is never closed. */
+size_t skipBlanksCommentsAndInstructions (std::string_view text, size_t k) noexcept;
+
 /** How deeply the framework's parser nests elements when it reads the text: 0 when it finds no
     open element, and INT_MAX when it would never finish or would read the text differently in
     another locale. It stops counting once the depth passes stopAbove. Meant for text that is
