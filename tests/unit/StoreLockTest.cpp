@@ -106,39 +106,25 @@ namespace
         ScopedEnvironment preload, sanitizer, blind;
     };
 
-    /** Another program replacing the store's lock file with a new one as fast as it can, on a
-        thread of its own, while it lives. */
+    /** Another program replacing the store's lock file with a new one as fast as it can, while
+        it lives (store_writer --replace-lock). */
     struct LockFileReplacer
     {
         LockFileReplacer()
         {
-            replacer = std::thread ([this]
-            {
-                const auto lockFile = SettingsStore::getLockFile();
-                const auto fresh = lockFile.getSiblingFile ("replacement").getFullPathName();
-
-                while (! stop)
-                {
-                    const int fd = ::open (fresh.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-
-                    if (fd >= 0 && ::close (fd) == 0 && ::rename (fresh.toRawUTF8(), lockFile.getFullPathName().toRawUTF8()) == 0)
-                        ++replaced;
-                }
-            });
-
-            while (replaced == 0)
-                std::this_thread::yield();
+            char said[10] = {};
+            started = replacer.start (juce::StringArray { TARN_STORE_WRITER, "--replace-lock" })
+                   && replacer.readProcessOutput (said, 9) == 9 && juce::String (said) == "replacing";
         }
 
         ~LockFileReplacer()
         {
-            stop = true;
-            replacer.join();
+            replacer.kill();
+            replacer.waitForProcessToFinish (10000);
         }
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> replaced { 0 };
-        std::thread replacer;
+        juce::ChildProcess replacer;
+        bool started = false;
     };
 
     double secondsOf (const std::function<void()>& f)
@@ -331,7 +317,7 @@ TEST_F (StoreLock, AWriterWhoseLockFileIsReplacedEveryTimeGivesUpAtItsDeadline)
     EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
 }
 
-TEST_F (StoreLock, AThreadReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWriting)
+TEST_F (StoreLock, AProgramReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWriting)
 {
     // Each start over re-read and rewrote the whole store, up to 100 times: with a large store
     // a close took minutes and then lost its save, and a save that may not wait dropped it
@@ -358,6 +344,7 @@ TEST_F (StoreLock, AThreadReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWritin
 
     {
         const LockFileReplacer replacer;
+        ASSERT_TRUE (replacer.started);
         constexpr int waitMilliseconds = 300;
 
         // A save that may not wait: at most one writing of the store, then busy.
