@@ -135,19 +135,20 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
         return result;
     }
 
-    if (numBytes < (size_t) INT_MAX && isSafeXmlText (text, numBytes))
-    {
-        // Only the names the store itself uses reach the parser (see parseWithOnlyNames). The
-        // parser reads no further than the document element: values after it (a hand edit, or
-        // an end tag of another element, which ends the document element too) would be lost
-        // unseen and dropped by the next save, so anything there but blanks, comments and
-        // instructions makes the file damaged, and recovery reads it.
-        size_t documentEnd = 0;
+    // The parser reads the document element and nothing after it, so the element is checked and
+    // parsed on its own, and its values are read as the parser reads them (only the names the
+    // store itself uses reach it: see parseWithOnlyNames). What follows it may only be blanks,
+    // comments and instructions that the checks let through; anything else there (a hand edit,
+    // values added after the end tag, or after an end tag of another element, which ends the
+    // document element too) would be lost unseen and dropped by the next save: the file is then
+    // damaged, and that part alone is recovered, its values counting after the element's.
+    const auto documentEnd = documentElementEnd (text, numBytes);
 
-        if (auto xml = parseWithOnlyNames (text, numBytes, { valueTag }, { nameAttribute, valueAttribute }, &documentEnd))
+    if (documentEnd <= numBytes && documentEnd < (size_t) INT_MAX && isSafeXmlText (text, documentEnd))
+    {
+        if (auto xml = parseWithOnlyNames (text, documentEnd, { valueTag }, { nameAttribute, valueAttribute }))
         {
-            if (xml->hasTagName (fileTag) && documentEnd <= numBytes
-                 && skipBlanksCommentsAndInstructions (std::string_view (text, numBytes), documentEnd) == numBytes)
+            if (xml->hasTagName (fileTag))
             {
                 StoreText result;
                 result.entries.reserve ((size_t) xml->getNumChildElements());
@@ -160,6 +161,18 @@ StoreText StoreText::parse (const char* text, size_t numBytes)
                         result.set (e->getStringAttribute (nameAttribute), e->getStringAttribute (valueAttribute));
 
                     xml->removeChildElement (e, true);
+                }
+
+                const auto* tail = text + documentEnd;
+                const auto tailBytes = numBytes - documentEnd;
+
+                if (skipBlanksCommentsAndInstructions (std::string_view (tail, tailBytes), 0) != tailBytes
+                     || ! isSafeXmlText (tail, tailBytes))
+                {
+                    result.damaged = true;
+
+                    for (auto& [name, value] : recover (tail, tailBytes).getValues())
+                        result.set (name, value);
                 }
 
                 return result;

@@ -20,18 +20,20 @@ namespace tarn::platform
           <VALUE name="HKEY_CURRENT_USER\Software\..." val="sz:0.5"/>
         </PROPERTIES>
 
-    Text that the XML guard lets through and that parses as such a file, with nothing after the
-    document element but blanks, comments and processing instructions (the parser reads nothing
-    there), is read as it stands; a file saved as UTF-16, with its byte order mark, reads as the
-    same text in UTF-8 (one that reads as no values in UTF-16 is damaged UTF-8, and read as
-    that). Anything else is damaged: then every VALUE element that can still be told apart, where
-    a reader would find one (not in a comment, CDATA section, processing instruction or
-    declaration that is closed, nor inside another element than the document element that its
-    end tag closes; tag names in any letter case, as in a whole file), is kept, with what is
-    harmless repaired (a byte that is no UTF-8 reads as U+FFFD, an entity that is none of XML's
-    own reads as its literal text), and only what is damaged beyond that is lost: an opener that
-    nothing closes (a "<?" whose "?>" was lost) is damage where it stands, and what follows it is
-    read.
+    A document element that the XML guard lets through and that parses as such a file is read
+    as the parser reads it; with nothing after it but blanks, comments and processing
+    instructions (the parser reads nothing there) the file is whole. Anything else after it makes
+    the file damaged, and only that part is recovered (as below), its values counting after the
+    element's. A file saved as UTF-16, with its byte order mark, reads as the same text in UTF-8
+    (one that reads as no values in UTF-16 is damaged UTF-8, and read as that). A file whose
+    document element does not parse is damaged: then every VALUE element that can still be told
+    apart, where a reader would find one (not in a comment, CDATA section, processing
+    instruction or declaration that is closed, nor inside another element than the document
+    element that its end tag closes; tag names in any letter case, as in a whole file), is kept,
+    with what is harmless repaired (a byte that is no UTF-8 reads as U+FFFD, an entity that is
+    none of XML's own reads as its literal text), and only what is damaged beyond that is lost:
+    an opener that nothing closes (a "<?" whose "?>" was lost) is damage where it stands, and
+    what follows it is read.
     Reading and writing take time in proportion to the size of the file (times the logarithm of
     the number of values), whatever the file holds.
 */

@@ -747,7 +747,6 @@ namespace
     {
         std::string text;
         std::vector<std::pair<size_t, std::string>> values;
-        size_t documentEnd = std::string_view::npos;   // in the text as it was given
     };
 
     /** The value as the parser reads it. Meant for text whose every "&" starts an entity. */
@@ -888,7 +887,6 @@ namespace
 
             out.append (view.substr (from));
             result.values = std::move (edits.values);
-            result.documentEnd = walk.endOfDocumentElement();
             return result;
         }
         catch (...)
@@ -928,13 +926,9 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t n,
                                                       const std::vector<const char*>& tagsKept,
-                                                      const std::vector<const char*>& attributesKept,
-                                                      size_t* documentEnd)
+                                                      const std::vector<const char*>& attributesKept)
 {
     auto kept = withOnlyNames (text, n, tagsKept, attributesKept);
-
-    if (documentEnd != nullptr)
-        *documentEnd = kept ? kept->documentEnd : std::string_view::npos;
 
     if (! kept || kept->text.size() >= (size_t) std::numeric_limits<int>::max())
         return nullptr;
@@ -971,6 +965,16 @@ size_t appendEntityAt (std::string& out, std::string_view s)
         appendUtf8 (out, c);
 
     return length;
+}
+
+size_t documentElementEnd (const char* text, size_t n) noexcept
+{
+    if (text == nullptr)
+        return std::string_view::npos;
+
+    ParserWalk walk (std::string_view (text, n));
+    walk.deepest (maxNestingDepth);
+    return walk.endOfDocumentElement();
 }
 
 int xmlNestingDepth (const char* text, size_t n, int stopAbove) noexcept

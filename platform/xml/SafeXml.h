@@ -77,13 +77,18 @@ int xmlNestingDepth (const char* text, size_t numBytes, int stopAbove) noexcept;
     (0, a surrogate, beyond U+10FFFF) reads as U+FFFD.
 
     The parser reads nothing after the document element, so what is there is neither in the
-    element given nor ever checked: documentEnd, when given, is set to where in the text the
-    parser stopped reading it (past its end tag; the parser ends an element at any end tag,
-    whatever its name), or to std::string_view::npos when there is no such place. */
+    element given nor ever checked (see documentElementEnd). */
 std::unique_ptr<juce::XmlElement> parseWithOnlyNames (const char* text, size_t numBytes,
                                                       const std::vector<const char*>& tagsKept,
-                                                      const std::vector<const char*>& attributesKept,
-                                                      size_t* documentEnd = nullptr);
+                                                      const std::vector<const char*>& attributesKept);
+
+/** Where the framework's parser stops reading the text's document element: past its end tag (the
+    parser ends an element at any end tag, whatever its name), or std::string_view::npos when it
+    would find no element, never finish it, nest it deeper than maxNestingDepth or read it
+    differently in another locale. Whatever the text holds after that place does not change it,
+    so the part before it can be checked and parsed on its own. Takes any bytes; it follows the
+    parser without handing it the text. */
+size_t documentElementEnd (const char* text, size_t numBytes) noexcept;
 
 /** Decodes the entity that starts the text as the framework's parser does (the five XML entities
     in any letter case, decimal and hexadecimal character references closed by ";"; a code that

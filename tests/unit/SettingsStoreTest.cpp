@@ -179,6 +179,17 @@ TEST_F (Store, DamagedFileKeepsEveryReadableValue)
         { good + replacedAll (manualTag, "manual.pdf", "other.pdf"), "value repeated after the document element", "/home/user/other.pdf", 0 },
         { replaced (manualStart, 0, "</VALUE>"), "end tag that ends the document element early", path, 0 },
         { good + "<!", "declaration left open after the document element", path, 0 },
+        // A path with a raw "<" (the parser takes one inside a quoted value; recovery stops a tag
+        // there) in a document element that parses: damage after it costs nothing inside it.
+        { replaced (at ("manual.pdf"), 0, "<tarn>/") + "x\n", "raw \"<\" in a value, text after the document element",
+          "/home/user/<tarn>/manual.pdf", 0 },
+        { replaced (at ("manual.pdf"), 0, "<tarn>/") + "<VALUE name=\"" + key.toStdString() + "added\" val=\"sz:1\"/>",
+          "raw \"<\" in a value, a value added after the document element", "/home/user/<tarn>/manual.pdf", 0 },
+        // Damage inside the document element is recovered, whatever the letter case of its tags.
+        { replacedAll (inCase ("<properties>", "</properties>", "<value ", ""), "<properties>", "<properties><!-- caf\xe9 -->"),
+          "lower-case tags, damaged inside the document element", path, 0 },
+        { replacedAll (inCase ("<Properties>", "</PROPERTIES>", "<Value ", "<Group>" + decoy + "</GROUP>"), "<Properties>", "<Properties>\xe9"),
+          "mixed-case tags, damaged inside the document element", path, 0 },
     };
 
     for (auto& c : cases)
@@ -957,6 +968,50 @@ TEST (StoreText, DamagedFileReadsNamesInTheirCaseAsAWholeOneDoes)
         const auto recovered = tarn::platform::StoreText::parse (damaged.data(), damaged.size());
         EXPECT_TRUE (recovered.wasDamaged()) << root;
         EXPECT_EQ (recovered.getValues(), expected) << root;
+
+        // Damaged inside the document element: recovery reads the names.
+        const auto damagedInside = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + "<!-- caf\xe9 -->" + body + endRoot + "\n";
+        const auto recoveredInside = tarn::platform::StoreText::parse (damagedInside.data(), damagedInside.size());
+        EXPECT_TRUE (recoveredInside.wasDamaged()) << root;
+        EXPECT_EQ (recoveredInside.getValues(), expected) << root;
+    }
+}
+
+TEST (StoreText, DamageAfterTheDocumentElementCostsNoValueInsideIt)
+{
+    // A document element that parses is read as the parser reads it, a raw "<" in a value
+    // included; only what follows it is recovered, and counts after it. Damage inside the
+    // document element is recovered as a whole (recovery ends a value at a raw "<").
+    using Values = std::vector<std::pair<juce::String, juce::String>>;
+    const std::string p = "<VALUE name=\"P\" val=\"sz:/a/<b>/c\"/>";
+    const std::string a = "<VALUE name=\"A\" val=\"sz:1\"/>";
+    const Values both { { "P", "sz:/a/<b>/c" }, { "A", "sz:1" } };
+
+    struct Case { const char* what; std::string text; bool damaged; Values values; };
+
+    const Case cases[] =
+    {
+        { "nothing after it", storeOf (p + a) + "<!-- note -->", false, both },
+        { "a value in a comment after it", storeOf (p + a) + "<!-- <VALUE name=\"B\" val=\"sz:2\"/> -->", false, both },
+        { "text after it", storeOf (p + a) + "x", true, both },
+        { "a Latin-1 byte after it", storeOf (p + a) + "\xe9", true, both },
+        { "a Latin-1 byte in a comment after it", storeOf (p + a) + "<!-- caf\xe9 -->", true, both },
+        { "an unknown entity after it", storeOf (p + a) + "&nbsp;", true, both },
+        { "an instruction and text after it", storeOf (p + a) + "<?pi?>x", true, both },
+        { "a value after it", storeOf (p + a) + "<VALUE name=\"B\" val=\"sz:2\"/>", true,
+          { { "P", "sz:/a/<b>/c" }, { "A", "sz:1" }, { "B", "sz:2" } } },
+        { "a value repeated after it", storeOf (p + a) + "<VALUE name=\"a\" val=\"sz:3\"/>", true,
+          { { "P", "sz:/a/<b>/c" }, { "A", "sz:3" } } },
+        { "a value inside an element after it", storeOf (p + a) + "<g>" + "<VALUE name=\"B\" val=\"sz:2\"/></g>", true, both },
+        { "an end tag that ends it early", storeOf (p + "</VALUE>" + a), true, both },
+        { "a Latin-1 byte inside it", storeOf (p + "\xe9" + a), true, { { "A", "sz:1" } } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto store = tarn::platform::StoreText::parse (c.text.data(), c.text.size());
+        EXPECT_EQ (store.wasDamaged(), c.damaged) << c.what;
+        EXPECT_EQ (store.getValues(), c.values) << c.what;
     }
 }
 
