@@ -480,13 +480,13 @@ namespace
 
     /** Keeps a damaged store beside it as "registry.xml.corrupt-<UTC date and time>", never over
         an earlier one: a copy of its bytes, or, for a file too large to read, the file itself,
-        renamed. Only the newest few are kept. */
-    bool keepDamagedFile (const juce::File& file, const std::string& bytes, bool renameInstead)
+        renamed. Gives the copy's name, or nothing when it could not be kept. */
+    juce::String keepDamagedFile (const juce::File& file, const std::string& bytes, bool renameInstead)
     {
         const auto stamp = damagedCopyStamp();
 
         if (stamp.isEmpty())
-            return false;
+            return {};
 
         const auto prefix = file.getFileName() + ".corrupt-";
 
@@ -511,16 +511,13 @@ namespace
             }
 
             if (kept)
-            {
-                pruneDamagedCopies (file, name);
-                return true;
-            }
+                return name;
 
             if (errno != EEXIST)
-                return false;
+                return {};
         }
 
-        return false;
+        return {};
     }
 
     /** Reads the store; a file that cannot be read reads as empty. */
@@ -571,8 +568,8 @@ namespace
     }
 
     /** The result of changing the store with the file re-read under the lock, so that nothing
-        another thread or process wrote in between is lost. A damaged file is kept aside before
-        it is replaced by the values recovered from it. A writer whose lock file was taken away
+        another thread or process wrote in between is lost. A damaged file is kept aside by the
+        writing that replaces it with the values recovered from it. A writer whose lock file was taken away
         or whose link was pointed elsewhere while it worked starts over, until its deadline:
         after that the store counts as busy, so that a save never takes longer than its wait
         and one writing of the store (each start re-reads and rewrites the whole store). */
@@ -643,10 +640,6 @@ namespace
             if ((juce::int64) xml.getNumBytesAsUTF8() > largestStoreBytes)
                 return Result::tooLarge;
 
-            if (damaged && ! keepDamagedFile (file, bytes, tooLarge))
-                return Result::failed;
-
-            bytes = {};
             const auto temporary = writeTemporary (file, xml, mode);
 
             if (! temporary)
@@ -663,11 +656,36 @@ namespace
                 continue;
             }
 
-            if (::rename (rawPath (*temporary), rawPath (file)) != 0)
+            // A damaged file is set aside by the writing that replaces it, and by no other: one
+            // that does not land leaves no copy, so copies of one file never push out older ones.
+            const auto keptAs = damaged ? keepDamagedFile (file, bytes, tooLarge) : juce::String();
+            bytes = {};
+
+            if (damaged && keptAs.isEmpty())
             {
                 ::unlink (rawPath (*temporary));
                 return Result::failed;
             }
+
+            if (::rename (rawPath (*temporary), rawPath (file)) != 0)
+            {
+                ::unlink (rawPath (*temporary));
+
+                if (keptAs.isNotEmpty())
+                {
+                    const auto copy = file.getSiblingFile (keptAs);
+
+                    if (tooLarge)
+                        ::rename (rawPath (copy), rawPath (file));   // back where it was
+                    else
+                        ::unlink (rawPath (copy));
+                }
+
+                return Result::failed;
+            }
+
+            if (keptAs.isNotEmpty())
+                pruneDamagedCopies (file, keptAs);
 
             return Result::written;
         }

@@ -34,8 +34,8 @@ namespace tarn::platform
     A missing or unreadable file reads as absent values, and so does a file above 64 MB, which is
     never read. A damaged file loses only what is damaged: every value still readable is kept
     (StoreText), and the damaged original is kept aside as registry.xml.corrupt-<UTC date and
-    time> before the next write replaces it (the newest five copies are kept). Temporary files
-    that a writer killed mid-write left behind are removed by the next write.
+    time> by the write that replaces it, and by no other (the newest five copies are kept).
+    Temporary files that a writer killed mid-write left behind are removed by the next write.
     No call throws.
 */
 struct SettingsStore

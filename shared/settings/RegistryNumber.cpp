@@ -85,12 +85,13 @@ namespace
 {
     using Texts = std::vector<std::pair<juce::String, juce::String>>;
 
-    /** The save that found the lock held (message thread only), and how many processors that
-        save settings are alive. */
+    /** The save that found the lock held, and how long the retry timer pauses before it tries
+        it again. */
     struct PendingSave
     {
         Texts texts;
         bool pending = false;
+        int retryPause = 0;
     };
 
     PendingSave& pendingSave()
@@ -126,12 +127,18 @@ namespace
                       what.toRawUTF8(), where.toRawUTF8(), why);
     }
 
-    /** How often a pending save is tried again. */
-    constexpr int retryIntervalMilliseconds = 100;
+    /** The pause before a pending save is first tried again, and again after a save landed. */
+    constexpr int firstRetryPauseMilliseconds = 100;
+
+    /** Each try that fails doubles the pause before the next one, up to this. A try reads and
+        writes the whole store on the message thread: another program that keeps the store
+        from being written (by replacing its lock file, say) must not keep that thread busy. */
+    constexpr int longestRetryPauseMilliseconds = 3200;
 
     /** Tries a pending save again on the message thread until it is stored, whether or not an
         editor is open. Started when a save goes pending; deleted with the framework's other
-        objects when the last instance goes (the last instance's own save replaces it). */
+        objects when the last instance goes (the last instance's own save replaces it). The
+        pause runs from the end of a try, so that tries never follow each other back to back. */
     class PendingSaveRetry : public juce::Timer,
                              public juce::DeletedAtShutdown
     {
@@ -145,10 +152,10 @@ namespace
 
         void timerCallback() override
         {
-            retryPendingSettingsSave();
+            stopTimer();
 
-            if (! isSettingsSavePending())
-                stopTimer();
+            if (const auto pause = retryPendingSettingsSave(); pause > 0)
+                startTimer (pause);
         }
 
         JUCE_DECLARE_SINGLETON (PendingSaveRetry, false)
@@ -172,12 +179,21 @@ namespace
         {
             p.texts = std::move (texts);
 
-            // A host always runs the framework's message loop; without one no timer could fire.
-            if (! p.pending && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-                if (auto* retry = PendingSaveRetry::getInstance())
-                    retry->startTimer (retryIntervalMilliseconds);
+            if (p.pending)
+            {
+                p.retryPause = juce::jmin (p.retryPause * 2, longestRetryPauseMilliseconds);
+            }
+            else
+            {
+                p.pending = true;
+                p.retryPause = firstRetryPauseMilliseconds;
 
-            p.pending = true;
+                // A host always runs the framework's message loop; without one no timer could fire.
+                if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                    if (auto* retry = PendingSaveRetry::getInstance())
+                        retry->startTimer (p.retryPause);
+            }
+
             return false;
         }
 
@@ -210,7 +226,7 @@ bool SettingsRegistry::save (const std::vector<std::pair<int, float>>& values, S
     }
 }
 
-void retryPendingSettingsSave() noexcept
+int retryPendingSettingsSave() noexcept
 {
     try
     {
@@ -219,9 +235,12 @@ void retryPendingSettingsSave() noexcept
 
         if (p.pending)
             writeTexts (p.texts, 0, false);
+
+        return p.pending ? p.retryPause : 0;
     }
     catch (...)
     {
+        return firstRetryPauseMilliseconds;
     }
 }
 

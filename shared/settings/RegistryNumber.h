@@ -55,8 +55,9 @@ public:
 
     /** Writes these settings, all under one lock, with one reading and one writing of the store.
         A save that finds another writer holding the lock is kept pending (the newest save
-        replaces an older one) and retried on a timer of its own (on the message thread, every
-        100 ms, open editor or not) and at the next save;
+        replaces an older one) and retried on a timer of its own (on the message thread, open
+        editor or not: first after 100 ms, and after twice as long as the last pause each time
+        a try fails, up to 3.2 s) and at the next save;
         one that finally cannot be stored leaves the store as it was and says so on stderr (a
         line for each save lost).
         Returns whether the values are stored now. Never throws. */
@@ -70,8 +71,10 @@ private:
 };
 
 /** Writes the settings save that is still pending, if the store's lock is free now (the retry
-    timer calls this). Message thread. */
-void retryPendingSettingsSave() noexcept;
+    timer calls this). Message thread. Gives the pause before the next try in milliseconds: 0
+    when nothing is pending any more; 100 for a save that has just gone pending, doubled by each
+    try that fails, up to 3.2 s. */
+int retryPendingSettingsSave() noexcept;
 
 /** Whether a settings save is pending; for tests. */
 bool isSettingsSavePending() noexcept;

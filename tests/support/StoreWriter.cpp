@@ -11,8 +11,9 @@
 // each save's time in milliseconds and whether it was stored ("12.5 1"); exits 1 if any was lost.
 //   store_writer --saves PREFIX SAVES VALUES WAIT [GATE]
 // Or replaces the store's lock file with a new one, over and over, as a careless program might,
-// until it is killed: it prints "replacing" once it has replaced it the first time.
-//   store_writer --replace-lock
+// until it is killed: it prints "replacing" once it has replaced it the first time. With MS, it
+// waits that many milliseconds between replacements.
+//   store_writer --replace-lock [MS]
 #include <platform/settings/SettingsStore.h>
 
 #include <cstdio>
@@ -41,7 +42,7 @@ namespace
             ::pause();
     }
 
-    int replaceLock()
+    int replaceLock (int pauseMs)
     {
         const auto lockFile = tarn::platform::SettingsStore::getLockFile();
         lockFile.getParentDirectory().createDirectory();
@@ -59,6 +60,9 @@ namespace
                 std::printf ("replacing\n");
                 std::fflush (stdout);
             }
+
+            if (pauseMs > 0)
+                ::usleep ((useconds_t) pauseMs * 1000);
         }
     }
 
@@ -104,8 +108,8 @@ int main (int argc, char* argv[])
     if (argc == 2 && juce::String (argv[1]) == "--hold")
         return hold();
 
-    if (argc == 2 && juce::String (argv[1]) == "--replace-lock")
-        return replaceLock();
+    if ((argc == 2 || argc == 3) && juce::String (argv[1]) == "--replace-lock")
+        return replaceLock (argc == 3 ? juce::String (argv[2]).getIntValue() : 0);
 
     if (argc >= 6 && juce::String (argv[1]) == "--saves")
         return saves (argv[2], juce::String (argv[3]).getIntValue(), juce::String (argv[4]).getIntValue(),

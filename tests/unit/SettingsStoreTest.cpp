@@ -610,6 +610,39 @@ TEST_F (Store, ASaveThatFindsTheLockHeldStaysPendingUntilTheLockIsFree)
     EXPECT_EQ (SettingsStore::getValue (key + "p1", "lost"), "0.75");
 }
 
+TEST_F (Store, EachRetryThatFailsDoublesThePauseBeforeTheNextUpToAFewSeconds)
+{
+    ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.5"));
+
+    {
+        tarn::test::HeldStoreLock held;
+        ASSERT_TRUE (held.isHeld());
+        EXPECT_FALSE (testRegistry().save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
+
+        std::vector<int> pauses;
+
+        for (int i = 0; i < 7; ++i)
+            pauses.push_back (tarn::retryPendingSettingsSave());
+
+        EXPECT_EQ (pauses, (std::vector<int> { 200, 400, 800, 1600, 3200, 3200, 3200 }));
+
+        // A save that fails counts as a try too.
+        EXPECT_FALSE (testRegistry().save ({ { 0, 0.125f } }, tarn::SettingsRegistry::SaveWait::never));
+        EXPECT_EQ (tarn::retryPendingSettingsSave(), 3200);
+    }
+
+    EXPECT_EQ (tarn::retryPendingSettingsSave(), 0);   // stored: nothing left to try
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.125");
+
+    // Once a save has landed, the next one that goes pending starts again from 100 ms.
+    tarn::test::HeldStoreLock held;
+    EXPECT_FALSE (testRegistry().save ({ { 0, 0.75f } }, tarn::SettingsRegistry::SaveWait::never));
+    EXPECT_EQ (tarn::retryPendingSettingsSave(), 200);
+    held.release();
+    EXPECT_EQ (tarn::retryPendingSettingsSave(), 0);
+    EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.75");
+}
+
 TEST_F (Store, TheLastSaveWaitsABoundedTimeForAThreadHoldingTheLockThenSaysThatItWasLost)
 {
     ASSERT_TRUE (SettingsStore::setValue (key + "p0", "0.5"));

@@ -52,6 +52,19 @@ namespace
 
         bool isWatching() const     { return watch >= 0; }
 
+        /** How many events came since the last look, without waiting. */
+        int count()
+        {
+            int events = 0;
+            alignas (inotify_event) char buffer[4096];
+
+            for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+                for (ssize_t k = 0; k < n; k += (ssize_t) sizeof (inotify_event) + reinterpret_cast<inotify_event*> (buffer + k)->len)
+                    ++events;
+
+            return events;
+        }
+
         bool waitForOpen()
         {
             pollfd p { fd, POLLIN, 0 };
@@ -317,6 +330,101 @@ TEST_F (StoreLock, AWriterWhoseLockFileIsReplacedEveryTimeGivesUpAtItsDeadline)
     EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), "1");
 }
 
+TEST_F (StoreLock, ADamagedFileIsSetAsideOnlyByTheWritingThatReplacesIt)
+{
+    // Every writing that got past the lock set the damaged file aside, whether it replaced it or
+    // not: a few tries while the lock file was being replaced pushed every older copy out with
+    // copies of one file, and a file too large to read was renamed aside, leaving no store at
+    // all until a writing landed.
+    const auto store = folder.storeFile();
+    const auto folderOfStore = store.getParentDirectory();
+    const auto damaged = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\""
+                       + (key + "a").toStdString() + "\" val=\"sz:1\"/>\n</PROPERTIES>\n\xe9\n";
+    const auto hugeSize = (juce::int64) 100 * 1024 * 1024 * 1024;
+
+    struct Case { const char* what; bool huge; };
+
+    for (auto c : { Case { "damaged text", false }, Case { "a file too large to read", true } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folderOfStore.deleteRecursively() && folderOfStore.createDirectory());
+
+        juce::StringArray older;
+
+        for (int i = 1; i <= 4; ++i)
+        {
+            const auto copy = folderOfStore.getChildFile ("registry.xml.corrupt-20260101-00000" + juce::String (i) + "-000");
+            ASSERT_TRUE (copy.replaceWithText ("older copy " + juce::String (i)));
+            ASSERT_TRUE (copy.setLastModificationTime (juce::Time (2026, 0, 1, 0, 0, i, 0, false)));
+            older.add (copy.getFileName());
+        }
+
+        if (c.huge)
+        {
+            const int fd = ::open (store.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE (fd, 0);
+            ASSERT_EQ (::ftruncate (fd, (off_t) hugeSize), 0);
+            ::close (fd);
+        }
+        else
+        {
+            ASSERT_TRUE (store.replaceWithData (damaged.data(), damaged.size()));
+        }
+
+        const auto copies = [&folderOfStore]
+        {
+            juce::StringArray names;
+
+            for (auto& f : folderOfStore.findChildFiles (juce::File::findFiles, false, "registry.xml.corrupt-*"))
+                names.add (f.getFileName());
+
+            names.sort (false);
+            return names;
+        };
+
+        // Tries that do not land, waiting or not: the store stays, and no copy is made.
+        tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (theLockFileIsReplacedEveryTime);
+
+        for (int wait : { 0, 0, 0, 50 })
+        {
+            replacements = 0;
+            EXPECT_EQ (SettingsStore::setValues ({ { key + "mine", "1" } }, wait), SettingsStore::WriteResult::busy);
+            EXPECT_GE (replacements, 1);   // each got as far as its rename
+        }
+
+        tarn::platform::SettingsStoreTestAccess::setBeforeReplacing (nullptr);
+        EXPECT_EQ (copies(), older);
+        EXPECT_EQ (store.getSize(), c.huge ? hugeSize : (juce::int64) damaged.size());
+
+        // The writing that lands sets it aside, once, beside the older copies.
+        ASSERT_EQ (SettingsStore::setValues ({ { key + "mine", "1" } }, 0), SettingsStore::WriteResult::written);
+        ASSERT_TRUE (SettingsStore::setValue (key + "more", "2"));
+        auto kept = copies();
+        ASSERT_EQ (kept.size(), 5);
+
+        for (auto& name : older)
+            EXPECT_TRUE (kept.contains (name)) << name;
+
+        for (auto& name : older)
+            kept.removeString (name);
+
+        ASSERT_EQ (kept.size(), 1);
+        const auto copy = folderOfStore.getChildFile (kept[0]);
+
+        if (c.huge)
+            EXPECT_EQ (copy.getSize(), hugeSize);
+        else
+        {
+            juce::MemoryBlock bytes;
+            EXPECT_TRUE (copy.loadFileAsData (bytes));
+            EXPECT_EQ (bytes, juce::MemoryBlock (damaged.data(), damaged.size()));
+        }
+
+        EXPECT_EQ (SettingsStore::getValue (key + "mine", "lost"), "1");
+        EXPECT_EQ (SettingsStore::getValue (key + "a", "lost"), c.huge ? "lost" : "1");
+    }
+}
+
 TEST_F (StoreLock, AProgramReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWriting)
 {
     // Each start over re-read and rewrote the whole store, up to 100 times: with a large store
@@ -461,6 +569,37 @@ TEST_F (StoreLock, APendingSaveIsRetriedOnTheTimerThreadsTickWithNoEditorOpen)
 
     EXPECT_FALSE (tarn::isSettingsSavePending());
     EXPECT_EQ (SettingsStore::getValue (key + "p0", "lost"), "0.25");
+}
+
+TEST_F (StoreLock, APendingSavesTimerTriesLessOftenWhileItsTriesFail)
+{
+    // Each try reads and writes the whole store on the message thread. It came every 100 ms,
+    // back to back with a store that takes longer than that to write, while another program
+    // kept the save from landing. Now each try that fails doubles the pause before the next.
+    const juce::ScopedJuceInitialiser_GUI gui;
+    ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
+    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+
+    Held other (SettingsStore::getLockFile());
+    ASSERT_TRUE (other.isHeld());
+    EXPECT_FALSE (registry.save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
+
+    // Every try opens the lock file: 100, 200, 400 and 800 ms apart, four in the first 1.5 s
+    // (fourteen at a steady 100 ms).
+    OpenWatch opens (SettingsStore::getLockFile());
+    ASSERT_TRUE (opens.isWatching());
+    int tries = 0;
+
+    for (const auto end = juce::Time::getMillisecondCounter() + 1500; juce::Time::getMillisecondCounter() < end;)
+    {
+        tarn::test::deliverPostedMessages();
+        juce::Thread::sleep (5);
+        tries += opens.count();
+    }
+
+    EXPECT_GE (tries, 2);
+    EXPECT_LE (tries, 6);
+    EXPECT_TRUE (tarn::isSettingsSavePending());
 }
 
 //==============================================================================
