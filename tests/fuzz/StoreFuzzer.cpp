@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the settings store's reader, as a damaged or hostile registry.xml
 // would reach it. Checks, besides the sanitizers' findings:
 //  - what was read is written as a clean file that reads back to exactly the same values;
-//  - text the XML guard lets through nests no deeper than it promises.
+//  - text the XML guard lets through nests no deeper than it promises;
+//  - the document element ends at the same place whatever follows it (it is read on its own).
 #include <platform/settings/StoreText.h>
 #include <platform/xml/SafeXml.h>
 
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (auto xml = parseWithOnlyNames (text, size, { "VALUE" }, { "name", "val" }))
             if (depthOf (*xml) > maxNestingDepth + 1)
                 abort();
+
+    const auto end = documentElementEnd (text, size);
+
+    if (end <= size && documentElementEnd (text, end) != end)
+        abort();
 
     const auto store = StoreText::parse (text, size);
     const auto xml = store.toXml();

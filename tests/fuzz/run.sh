@@ -85,6 +85,8 @@ write(s, "opener-in-value", good.replace(b'sz:0.5', b'sz:\xe9<!--', 1))
 write(s, "utf16-mark-on-utf8", b'\xff\xfe' + good[2:])
 write(s, "lower-case", good.replace(b'PROPERTIES', b'properties').replace(b'<VALUE', b'<Value') + b'<!-- \xe9 -->')
 write(s, "after-document", good + b'<VALUE name="a" val="sz:1"/></VALUE><VALUE name="b" val="sz:2"/>')
+# A raw "<" in a value of a whole document element, with damage after it.
+write(s, "raw-lt-damaged-tail", good.replace(b'manual.pdf', b'<tarn>/manual.pdf') + b'x\xe9&nbsp;<VALUE name="a" val="sz:1"/>')
 PY
 
 for target in "${targets[@]}"; do
