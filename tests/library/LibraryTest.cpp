@@ -575,6 +575,34 @@ TEST_P (Library, InstancesCloseWhileOthersProcessOnTheirThreads)
     }
 }
 
+TEST_P (Library, NewInstanceGoesByItsOwnChannelsNotAClosedOnes)
+{
+    // A closed instance's processing record is taken by the next new instance, which must not go
+    // by what the closed one was told: with its single input and output, the suspended
+    // pass-through would copy the first input to the first output alone.
+    juce::String error;
+
+    {
+        auto closed = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (closed, nullptr) << error;
+        ASSERT_TRUE (closed->setSpeakerArrangement (1, 1));
+    }
+
+    auto p = Plugin::load (juce::File (GetParam().library), error);
+    ASSERT_NE (p, nullptr) << error;
+    p->start (48000.0, 64);
+    p->suspend();
+
+    const auto input = noise (2, 64, 10);
+    float* ins[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
+    std::vector<float> out0 (64, 7.0f), out1 (64, 7.0f);
+    float* outs[] = { out0.data(), out1.data() };
+    p->processBlock (ins, outs, 64);
+
+    EXPECT_EQ (out0, input[0]);
+    EXPECT_EQ (out1, input[1]);
+}
+
 TEST_P (Library, StereoAudioPassesBitExact)
 {
     plugin->start (48000.0, 512);
