@@ -18,6 +18,13 @@
 // wrapper's close alone deletes the editor's window only after the framework's message thread
 // has started again, and that thread may be running the window's repaint timer meanwhile.
 //
+// What processing goes by (running or suspended, the piece size, the channel counts) is kept in
+// a record per instance, which a processing call finds without a lock and without writing to
+// anything another instance's processing writes: several instances processing on threads of
+// their own do not slow each other down. A closed instance's record is given back and taken by
+// the next new instance, never freed while the library is loaded; the records are freed when it
+// unloads.
+//
 // The wrapper keeps one chunk buffer per instance and replaces it on every get-chunk call, so two
 // host threads asking at once would read freed memory. Chunk calls of one instance are taken one
 // at a time here, and each thread's chunk is handed out from a buffer of its own, valid until
@@ -40,6 +47,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" AEffect* juceVSTPluginMain (audioMasterCallback audioMaster);
@@ -59,21 +67,32 @@ namespace
 
     //==============================================================================
     /** What the host has told an instance that processing depends on: a record per instance, in
-        a list that the audio thread walks without a lock (readProcessing). Records are added,
-        changed and unlinked under instancesLock; a close frees its instance's record once no
-        walk that may still read it is left. */
+        a list that the audio thread walks without a lock and without writing (readProcessing),
+        so instances processing on threads of their own share nothing they write. Records are
+        taken, changed and given back under instancesLock, and never unlinked while the library
+        is loaded: a close gives its instance's record back (its effect becomes null) and the
+        next new instance takes it, so a walk never meets freed memory and the list only grows to
+        the most instances open at once. The list is freed when the library unloads. */
     struct Processing
     {
         enum State { notStarted, running, suspended };
 
-        explicit Processing (const AEffect* e) noexcept : effect (e) {}
-
-        const AEffect* const effect;
+        std::atomic<const AEffect*> effect { nullptr };   // null: given back, for the next new instance
         std::atomic<int> state { notStarted };
         std::atomic<VstInt32> blockSize { frameworkStartBlockSize };
         std::atomic<VstInt32> pieceSize { frameworkStartBlockSize };   // the smallest block size since the last start
         std::atomic<int> numInputs { maxChannels }, numOutputs { maxChannels };
-        std::atomic<Processing*> next { nullptr };
+        Processing* next = nullptr;    // set before the record is in the list, never changed after
+
+        /** As a new record starts: a taken record must not keep what its last instance was told. */
+        void reset() noexcept
+        {
+            state = notStarted;
+            blockSize = frameworkStartBlockSize;
+            pieceSize = frameworkStartBlockSize;
+            numInputs = maxChannels;
+            numOutputs = maxChannels;
+        }
     };
 
     /** What one processing call goes by: its instance's record as it was when the call began. */
@@ -86,30 +105,43 @@ namespace
 
     std::mutex instancesLock;
     std::atomic<Processing*> processingList { nullptr };
-    std::atomic<int> walks { 0 };      // the audio threads' walks of the list in progress
 
-    /** An instance's record: under instancesLock, or within a counted walk. */
+    /** Frees the records when the library unloads, when no instance is left to process. */
+    struct ProcessingListOwner
+    {
+        ~ProcessingListOwner()
+        {
+            auto* p = processingList.exchange (nullptr);
+
+            while (p != nullptr)
+                delete std::exchange (p, p->next);
+        }
+    };
+
+    ProcessingListOwner processingListOwner;
+
+    /** An instance's record (never one that was given back). */
     Processing* findProcessing (const AEffect* effect) noexcept
     {
-        for (auto* p = processingList.load(); p != nullptr; p = p->next.load())
-            if (p->effect == effect)
+        if (effect == nullptr)
+            return nullptr;
+
+        for (auto* p = processingList.load(); p != nullptr; p = p->next)
+            if (p->effect.load() == effect)
                 return p;
 
         return nullptr;
     }
 
-    /** Reads an instance's record for a processing call, without a lock or an allocation; false
-        when the instance has none. The walk is counted: a record unlinked meanwhile is not freed
-        until it has ended. */
+    /** Reads an instance's record for a processing call, without a lock, an allocation or a
+        write to anything shared; false when the instance has none. */
     bool readProcessing (const AEffect* effect, ProcessingNow& now) noexcept
     {
-        ++walks;
         const auto* p = findProcessing (effect);
 
         if (p != nullptr)
             now = { p->state.load(), p->pieceSize.load(), p->numInputs.load(), p->numOutputs.load() };
 
-        --walks;
         return p != nullptr;
     }
 
@@ -123,41 +155,36 @@ namespace
             change (*p);
     }
 
-    /** Under instancesLock. */
+    /** Under instancesLock: takes a record given back, or adds one. The record is reset before
+        its effect is set, so a walk that finds it for the new instance reads nothing of the last. */
     void addProcessing (const AEffect* effect) noexcept
     {
-        auto* fresh = new (std::nothrow) Processing (effect);
+        for (auto* p = processingList.load(); p != nullptr; p = p->next)
+        {
+            if (p->effect.load() == nullptr)
+            {
+                p->reset();
+                p->effect = effect;
+                return;
+            }
+        }
+
+        auto* fresh = new (std::nothrow) Processing();
 
         if (fresh == nullptr)
             return;   // that instance goes without the protection
 
+        fresh->effect = effect;
         fresh->next = processingList.load();
         processingList = fresh;
     }
 
-    /** Under instancesLock: unlinks the instance's record and frees it once the walks that were
-        in progress have ended (a walk is a few reads). The links and the count keep the default,
-        sequentially consistent order: a walk that the count did not show has begun after the
-        unlink, and does not reach the record. */
+    /** Under instancesLock: gives the instance's record back. An audio thread may still be
+        walking past it, so it stays in the list. */
     void removeProcessing (const AEffect* effect) noexcept
     {
-        auto* link = &processingList;
-
-        while (auto* p = link->load())
-        {
-            if (p->effect == effect)
-            {
-                *link = p->next.load();
-
-                while (walks.load() != 0)
-                    std::this_thread::yield();
-
-                delete p;
-                return;
-            }
-
-            link = &p->next;
-        }
+        if (auto* p = findProcessing (effect))
+            p->effect = nullptr;
     }
 
     /** Whether an arrangement, when given, has a channel count the plug-ins can have. */

@@ -478,11 +478,12 @@ namespace
 TEST_P (Library, InstancesCloseWhileOthersProcessOnTheirThreads)
 {
     // Two instances process on threads of their own while other instances of the library open
-    // and close: each close frees its instance's record while the audio threads look theirs up
-    // in the same list (under ThreadSanitizer: no read of a freed record). The instances that
-    // process keep their records: the suspended one, with a mono input, gets that input on both
-    // outputs from the entry alone (the wrapper, called while suspended, would write through
-    // the channel list it freed).
+    // and close: each close gives its instance's record back for the next new instance to take,
+    // while the audio threads look theirs up in the same list (under ThreadSanitizer: no race
+    // between a walk and a record given back or taken again). The instances that process keep
+    // their records: the suspended one, with a mono input, gets that input on both outputs from
+    // the entry alone (the wrapper, called while suspended, would write through the channel list
+    // it freed).
     auto* library = dlopen (GetParam().library, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
     const auto entry = reinterpret_cast<AEffect* (*) (audioMasterCallback)> (dlsym (library, "VSTPluginMain"));
@@ -546,8 +547,9 @@ TEST_P (Library, InstancesCloseWhileOthersProcessOnTheirThreads)
 
     for (int i = 0; i < 25; ++i)
     {
-        // The older instance closes first: its record is unlinked from behind the newer one's,
-        // whose record is then unlinked from the head of the list.
+        // From the second round on, the two instances take the records the round before gave
+        // back, which lie ahead of the processing instances' records in the list: the audio
+        // threads walk past records being given back and taken again.
         AEffect* instances[2] = { entry (plainHost), entry (plainHost) };
 
         for (auto* effect : instances)
@@ -571,6 +573,34 @@ TEST_P (Library, InstancesCloseWhileOthersProcessOnTheirThreads)
     {
         EXPECT_EQ (p.wrong.load(), 0) << p.numInputs << " input(s)" << (p.suspended ? ", suspended" : "");
     }
+}
+
+TEST_P (Library, NewInstanceGoesByItsOwnChannelsNotAClosedOnes)
+{
+    // A closed instance's processing record is taken by the next new instance, which must not go
+    // by what the closed one was told: with its single input and output, the suspended
+    // pass-through would copy the first input to the first output alone.
+    juce::String error;
+
+    {
+        auto closed = Plugin::load (juce::File (GetParam().library), error);
+        ASSERT_NE (closed, nullptr) << error;
+        ASSERT_TRUE (closed->setSpeakerArrangement (1, 1));
+    }
+
+    auto p = Plugin::load (juce::File (GetParam().library), error);
+    ASSERT_NE (p, nullptr) << error;
+    p->start (48000.0, 64);
+    p->suspend();
+
+    const auto input = noise (2, 64, 10);
+    float* ins[] = { const_cast<float*> (input[0].data()), const_cast<float*> (input[1].data()) };
+    std::vector<float> out0 (64, 7.0f), out1 (64, 7.0f);
+    float* outs[] = { out0.data(), out1.data() };
+    p->processBlock (ins, outs, 64);
+
+    EXPECT_EQ (out0, input[0]);
+    EXPECT_EQ (out1, input[1]);
 }
 
 TEST_P (Library, StereoAudioPassesBitExact)
