@@ -33,6 +33,13 @@ namespace
         tarn::test::ScopedStoreFolder folder;
     };
 
+    /** One setting, "p0", under the tests' key. */
+    const tarn::SettingsRegistry& testRegistry()
+    {
+        static const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+        return registry;
+    }
+
     /** Waits (at most 10 s) until someone opens the file the watch was set on (or, on a folder,
         creates a file in it). */
     struct OpenWatch
@@ -448,7 +455,7 @@ TEST_F (StoreLock, AProgramReplacingTheLockFileKeepsNoSavePastItsWaitAndOneWriti
         plain = std::min (plain, secondsOf ([&] { ASSERT_EQ (SettingsStore::setValues ({ { key + "a", juce::String (i) } }, 0),
                                                              SettingsStore::WriteResult::written); }));
 
-    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+    const auto& registry = testRegistry();
 
     {
         const LockFileReplacer replacer;
@@ -531,7 +538,7 @@ TEST_F (StoreLock, TheMessageThreadNeverWaitsForAnotherThreadsSave)
     });
 
     ASSERT_TRUE (opened.waitForOpen());   // the other thread is waiting for the lock
-    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+    const auto& registry = testRegistry();
     EXPECT_FALSE (registry.save ({ { 0, 0.25f } }, tarn::SettingsRegistry::SaveWait::never));
     EXPECT_FALSE (done.load());
     EXPECT_TRUE (tarn::isSettingsSavePending());
@@ -549,7 +556,7 @@ TEST_F (StoreLock, APendingSaveIsRetriedOnTheTimerThreadsTickWithNoEditorOpen)
     // waited for the instance to close. The store's own timer stores it once the lock is free.
     const juce::ScopedJuceInitialiser_GUI gui;
     ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
-    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+    const auto& registry = testRegistry();
 
     {
         Held other (SettingsStore::getLockFile());
@@ -578,7 +585,7 @@ TEST_F (StoreLock, APendingSavesTimerTriesLessOftenWhileItsTriesFail)
     // kept the save from landing. Now each try that fails doubles the pause before the next.
     const juce::ScopedJuceInitialiser_GUI gui;
     ASSERT_TRUE (SettingsStore::setValue (key + "a", "1"));
-    const tarn::SettingsRegistry registry ("HKEY_CURRENT_USER\\Software\\Tarn-well\\TEST", { { 0, "\\p0", "0.5", 0.5f } });
+    const auto& registry = testRegistry();
 
     Held other (SettingsStore::getLockFile());
     ASSERT_TRUE (other.isHeld());
