@@ -569,10 +569,10 @@ namespace
 
     /** The result of changing the store with the file re-read under the lock, so that nothing
         another thread or process wrote in between is lost. A damaged file is kept aside by the
-        writing that replaces it with the values recovered from it. A writer whose lock file was taken away
-        or whose link was pointed elsewhere while it worked starts over, until its deadline:
-        after that the store counts as busy, so that a save never takes longer than its wait
-        and one writing of the store (each start re-reads and rewrites the whole store). */
+        writing that replaces it with the values recovered from it. A writer whose lock file was
+        taken away or whose link was pointed elsewhere while it worked starts over, until its
+        deadline: after that the store counts as busy, so that a save never takes longer than
+        its wait and one writing of the store (each start re-reads and rewrites the whole store). */
     template <typename Change>
     SettingsStore::WriteResult modifyStore (int lockWaitMilliseconds, Change&& change)
     {
