@@ -15,6 +15,7 @@
 //
 // With the x42 meters or lilv missing it prints why and exits with 0.
 
+#include "RunFigures.h"
 #include "PreparedMeter.h"
 #include <vu/PluginProcessor.h>
 #include <ppm/PluginProcessor.h>
@@ -219,32 +220,6 @@ namespace
     };
 
     //==============================================================================
-    double median (std::vector<double> v)
-    {
-        std::sort (v.begin(), v.end());
-        const auto n = v.size();
-        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-    }
-
-    std::vector<int> parseBlocks (const char* text)
-    {
-        std::vector<int> blocks;
-
-        for (const char* p = text; *p != 0;)
-        {
-            char* end = nullptr;
-            const long value = std::strtol (p, &end, 10);
-
-            if (end == p || value < 1 || value > 65536)
-                return {};
-
-            blocks.push_back ((int) value);
-            p = *end == ',' ? end + 1 : end;
-        }
-
-        return blocks;
-    }
-
     struct Options
     {
         double seconds = 600.0;
@@ -273,7 +248,7 @@ namespace
             if (arg == "--seconds")       o.seconds = std::atof (value);
             else if (arg == "--rate")     o.rate = std::atof (value);
             else if (arg == "--repeats")  o.repeats = std::atoi (value);
-            else if (arg == "--blocks")   o.blocks = parseBlocks (value);
+            else if (arg == "--blocks")   o.blocks = tarn::bench::parseBlocks (value, 65536);
             else                          return false;
 
             ++i;
@@ -383,7 +358,7 @@ int main (int argc, char** argv)
 
     const auto msPerSecond = [&] (const Meter& m)
     {
-        const double seconds = options.fastest ? *std::min_element (m.seconds.begin(), m.seconds.end()) : median (m.seconds);
+        const double seconds = options.fastest ? *std::min_element (m.seconds.begin(), m.seconds.end()) : tarn::bench::median (m.seconds);
         return 1000.0 * seconds / options.seconds;
     };
 

@@ -14,6 +14,7 @@
 // named twice is loaded the second time from a temporary copy, so that each has its own entry
 // (the entries' addresses are compared to make sure).
 
+#include "RunFigures.h"
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include <dlfcn.h>
@@ -191,32 +192,6 @@ namespace
         return (double) total / elapsed.count();
     }
 
-    double median (std::vector<double> values)
-    {
-        std::sort (values.begin(), values.end());
-        const auto n = values.size();
-        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-    }
-
-    std::vector<int> parseBlocks (const char* text)
-    {
-        std::vector<int> blocks;
-
-        for (const char* p = text; *p != 0;)
-        {
-            char* end = nullptr;
-            const auto value = std::strtol (p, &end, 10);
-
-            if (end == p || value < 1 || value > maxBlockSize)
-                return {};
-
-            blocks.push_back ((int) value);
-            p = *end == ',' ? end + 1 : end;
-        }
-
-        return blocks;
-    }
-
     int usage()
     {
         std::fprintf (stderr, "threads_bench LIBRARY [LIBRARY ...] [--threads N] [--blocks 1,32] [--seconds S] [--repeats R]\n");
@@ -239,7 +214,7 @@ int main (int argc, char* argv[])
         if (arg == "--threads" && hasValue)        numThreads = std::atoi (argv[++i]);
         else if (arg == "--repeats" && hasValue)   repeats = std::atoi (argv[++i]);
         else if (arg == "--seconds" && hasValue)   seconds = std::atof (argv[++i]);
-        else if (arg == "--blocks" && hasValue)    blocks = parseBlocks (argv[++i]);
+        else if (arg == "--blocks" && hasValue)    blocks = tarn::bench::parseBlocks (argv[++i], maxBlockSize);
         else if (arg.rfind ("--", 0) == 0)         return usage();
         else                                       libraries.push_back ({ arg, {}, nullptr, {} });
     }
@@ -292,11 +267,11 @@ int main (int argc, char* argv[])
             for (size_t l = 0; l < libraries.size(); ++l)
                 rates[l].push_back (pass (libraries[l], blockSize, seconds));
 
-        const auto first = median (rates[0]);
+        const auto first = tarn::bench::median (rates[0]);
 
         for (size_t l = 0; l < libraries.size(); ++l)
         {
-            const auto m = median (rates[l]);
+            const auto m = tarn::bench::median (rates[l]);
             std::printf ("%7d  [%zu]  %16.0f  %16.0f  %16.0f  %8.3f\n", blockSize, l + 1, m,
                          *std::min_element (rates[l].begin(), rates[l].end()),
                          *std::max_element (rates[l].begin(), rates[l].end()), m / first);
